@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds both editions and every test, once plainly and once with address and
-# undefined-behaviour sanitizers, and runs all the tests of both builds; then
-# fuzzes the molecule-file reader for a bounded time.
+# Installs the packages that are missing, builds both editions and every test,
+# once plainly and once with address and undefined-behaviour sanitizers, and
+# runs all the tests of both builds; then fuzzes the molecule-file reader and
+# the PCX decoder for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/install-packages.sh test
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

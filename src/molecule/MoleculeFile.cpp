@@ -163,23 +163,26 @@ std::optional<FileHandle> OpenRegularFile(const std::string& path) {
     return file;
 }
 
-// The typed name as it stands, or else the file of the current directory
-// whose name matches it apart from ASCII case (the first in byte order when
-// several do).
+// The typed name as it stands, or else the file of the same directory (the
+// current one for a bare name) whose name matches it apart from ASCII case
+// (the first in byte order when several do).
 std::optional<FileHandle> OpenMoleculeFile(std::string_view typedName) {
     if (typedName.find('\0') != std::string_view::npos) return std::nullopt;
     const std::string exact = DiskName(typedName);
     if (auto file = OpenRegularFile(exact)) return file;
-    if (typedName.find('/') != std::string_view::npos) return std::nullopt;
+    const std::size_t slash = exact.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : exact.substr(0, slash + 1);
+    const std::string prefix = slash == std::string::npos ? "" : directory;
+    const std::string wanted = exact.substr(prefix.size());
     std::vector<std::string> matches;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
         std::string candidate = it->path().filename().string();
-        if (candidate != exact && EqualIgnoringAsciiCase(candidate, exact)) matches.push_back(std::move(candidate));
+        if (candidate != wanted && EqualIgnoringAsciiCase(candidate, wanted)) matches.push_back(std::move(candidate));
     }
     std::sort(matches.begin(), matches.end());
     for (const std::string& candidate : matches)
-        if (auto file = OpenRegularFile(candidate)) return file;
+        if (auto file = OpenRegularFile(prefix + candidate)) return file;
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Devices.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@
 namespace {
 
 std::atomic<int> pendingSignal{0};
+// The terminal changed size, or the program was stopped and continued: the
+// screen must be drawn again (and, after a stop, raw mode set again).
+std::atomic<bool> terminalResized{false};
+std::atomic<bool> programContinued{false};
 
 // Saved for the signal handlers, which may only use async-signal-safe calls.
 struct termios savedTerminal;
@@ -35,6 +40,19 @@ void OnStopSignal(int signal) {
         RestoreTerminalFromSignal();
         _exit(128 + signal);
     }
+}
+
+void OnResize(int) { terminalResized = true; }
+void OnContinue(int) { programContinued = true; }
+
+// A stop asked from outside (kill -TSTP): the terminal goes back to the
+// shell as it was, and the program stops until it is continued.
+void OnTerminalStop(int) {
+    const int savedErrno = errno;
+    RestoreTerminalFromSignal();
+    raise(SIGSTOP);
+    programContinued = true;
+    errno = savedErrno;
 }
 
 void OnCrashSignal(int signal) {
@@ -164,21 +182,78 @@ void InstallSignalHandlers() {
     sigemptyset(&crash.sa_mask);
     crash.sa_flags = SA_RESETHAND;
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &crash, nullptr);
+    struct sigaction redraw {};
+    sigemptyset(&redraw.sa_mask);
+    redraw.sa_flags = 0;  // interrupts a waiting read, which then redraws
+    redraw.sa_handler = OnResize;
+    sigaction(SIGWINCH, &redraw, nullptr);
+    redraw.sa_handler = OnContinue;
+    sigaction(SIGCONT, &redraw, nullptr);
+    redraw.sa_handler = OnTerminalStop;
+    sigaction(SIGTSTP, &redraw, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);  // a full file then fails its write and the save says so
 }
 
 TerminalDevice::TerminalDevice() {
     tcgetattr(STDIN_FILENO, &savedTerminal);
+    EnterRawMode();
+}
+
+void TerminalDevice::EnterRawMode() {
     struct termios raw = savedTerminal;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
     raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON | INLCR));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a suspended raw terminal would be garbled
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     terminalRaw = true;
     WriteAll("\x1b[?1049h\x1b[H\x1b[2J");
+    drawn_ = false;
+}
+
+bool TerminalDevice::TerminalTooSmall(int& columns, int& rows) {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return columns < Screen::kColumns || rows < Screen::kRows;
+}
+
+void TerminalDevice::CatchUp() {
+    if (restored_) return;
+    if (programContinued.exchange(false)) EnterRawMode();
+    if (terminalResized.exchange(false)) {
+        WriteAll("\x1b[H\x1b[2J");
+        drawn_ = false;
+    }
+    if (!drawn_ && shownOnce_) Draw(shown_, true);
+}
+
+// Rows beyond the terminal would be lost without a word: until it is large
+// enough, one line says so in place of the screen. Ctrl-C still ends the run.
+void TerminalDevice::WaitForRoom() {
+    int columns = 0;
+    int rows = 0;
+    bool said = false;
+    while (TerminalTooSmall(columns, rows)) {
+        if (!said || terminalResized.exchange(false)) {
+            WriteAll("\x1b[H\x1b[2JTerminal de " + std::to_string(columns) + " × " + std::to_string(rows) +
+                     " trop petit : agrandissez-le à 80 × 25 (ou Ctrl-C).");
+            said = true;
+        }
+        poll(nullptr, 0, 200);  // a resize interrupts the wait at once
+        CheckSignal();
+        if (programContinued.exchange(false)) {
+            EnterRawMode();
+            said = false;
+        }
+    }
+    if (said) {
+        WriteAll("\x1b[H\x1b[2J");
+        drawn_ = false;
+    }
 }
 
 TerminalDevice::~TerminalDevice() { Restore(); }
@@ -192,6 +267,7 @@ void TerminalDevice::Restore() {
 int TerminalDevice::ReadByte() {
     for (;;) {
         CheckSignal();
+        CatchUp();
         unsigned char byte = 0;
         ssize_t n = read(STDIN_FILENO, &byte, 1);
         if (n == 1) return byte;
@@ -200,9 +276,18 @@ int TerminalDevice::ReadByte() {
     }
 }
 
-bool TerminalDevice::ByteWaiting(int timeoutMs) { return WaitReadable(STDIN_FILENO, timeoutMs); }
+bool TerminalDevice::ByteWaiting(int timeoutMs) {
+    CatchUp();
+    return WaitReadable(STDIN_FILENO, timeoutMs);
+}
 
 void TerminalDevice::Show(const Screen& screen) {
+    CatchUp();
+    Draw(screen, true);
+}
+
+void TerminalDevice::Draw(const Screen& screen, bool waitForRoom) {
+    if (waitForRoom) WaitForRoom();
     std::string out;
     for (int r = 1; r <= Screen::kRows; ++r) {
         std::string row = screen.Row(r);
@@ -215,12 +300,13 @@ void TerminalDevice::Show(const Screen& screen) {
     out += "\x1b[" + std::to_string(screen.CursorRow()) + ";" + std::to_string(screen.CursorColumn()) + "H";
     WriteAll(out);
     shown_ = screen;
+    shownOnce_ = true;
     drawn_ = true;
 }
 
 void TerminalDevice::Bell() { WriteAll("\a"); }
 
 void TerminalDevice::Finish(const Screen& screen) {
-    Show(screen);
+    if (!restored_) Draw(screen, false);
     Restore();
 }

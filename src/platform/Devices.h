@@ -60,7 +60,15 @@ public:
     void Restore();
 
 private:
+    void EnterRawMode();
+    static bool TerminalTooSmall(int& columns, int& rows);
+    // After a resize or a stop: raw mode again and the whole screen drawn.
+    void CatchUp();
+    void WaitForRoom();
+    void Draw(const Screen& screen, bool waitForRoom);
+
     Screen shown_;
+    bool shownOnce_ = false;
     bool drawn_ = false;
     bool restored_ = false;
 };
@@ -68,5 +76,7 @@ private:
 // Standard input and output are both terminals.
 bool StandardStreamsAreTerminal();
 // Installs the handlers that turn SIGINT, SIGTERM, SIGHUP into Interrupted at
-// the next read, and restore the terminal before a crash signal ends the run.
+// the next read, restore the terminal before a crash signal ends the run or a
+// stop (SIGTSTP) gives it back, and have it drawn again after a resize or a
+// continue.
 void InstallSignalHandlers();

@@ -4,12 +4,32 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Console.h"
 #include "platform/Devices.h"
+#include "shell/CommandLine.h"
 #include "shell/Program.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // The command line is read before the terminal is taken over, so that a
+    // refused argument leaves it untouched.
+    const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (command.action) {
+        case CommandLine::Action::Help:
+            std::cout << UsageText();
+            return std::cout.flush() ? 0 : 1;
+        case CommandLine::Action::Version:
+            std::cout << VersionLine();
+            return std::cout.flush() ? 0 : 1;
+        case CommandLine::Action::Fault:
+            std::fprintf(stderr, "%s: %s\n", ProgramName(), command.fault.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+
     InstallSignalHandlers();
     std::unique_ptr<ConsoleDevice> device;
     if (StandardStreamsAreTerminal())
@@ -17,13 +37,15 @@ int main() {
     else
         device = std::make_unique<PipeDevice>(STDIN_FILENO, std::cout);
     Console console(*device);
+    std::optional<std::string> initialMolecule;
+    if (command.moleculeFile) initialMolecule = MoleculeNameFromArgument(*command.moleculeFile);
     int exitCode = 1;
     try {
-        exitCode = RunProgram(console);
+        exitCode = RunProgram(console, initialMolecule);
         console.Finish();
     } catch (const std::exception& error) {
         device.reset();  // the terminal first, then the message
-        std::fprintf(stderr, "orvane: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), error.what());
         return 1;
     }
     return exitCode;

@@ -18,7 +18,7 @@ void ReportMemoryDifference(Console& console, std::int32_t startFreeMemory, std:
     console.WaitForEnter();
 }
 
-int RunProgram(Console& console, bool coprocessorPresent) {
+int RunProgram(Console& console, const std::optional<std::string>& initialMolecule, bool coprocessorPresent) {
     try {
         if (!kSoftEdition && !coprocessorPresent) {
             console.Write("Numeric co-processor required");
@@ -31,7 +31,7 @@ int RunProgram(Console& console, bool coprocessorPresent) {
         {
             std::optional<Workbench> workbench;  // not on the heap: it would count as held memory
             workbench.emplace(console);
-            workbench->Run();
+            workbench->Run(initialMolecule);
         }
         ReportMemoryDifference(console, startFreeMemory, FreeDynamicMemory());
         return 0;

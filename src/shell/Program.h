@@ -3,13 +3,17 @@
 class Console;
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/Processor.h"
 
 // The whole program on the given console: title screen, main menu, memory
 // check. Returns the exit code. orvane needs the processor's extended floating
-// point and refuses to start without it.
-int RunProgram(Console& console, bool coprocessorPresent = HasNumericCoprocessor());
+// point and refuses to start without it. `initialMolecule` (code page 437,
+// without extension) is loaded after the title screen, as choice 1 would.
+int RunProgram(Console& console, const std::optional<std::string>& initialMolecule = std::nullopt,
+               bool coprocessorPresent = HasNumericCoprocessor());
 
 // The end-of-run check: the bell and both figures when they differ, then a
 // wait for Enter; nothing when they agree.

@@ -72,8 +72,12 @@ void Workbench::Diagonalise() {
     console_.WaitForEnter();
 }
 
-void Workbench::Run() {
+void Workbench::Run(const std::optional<std::string>& initialMolecule) {
     Couplings.LoadUsualValues();
+    if (initialMolecule) {
+        console_.ClearScreen();
+        molecule_->Load(*initialMolecule, console_);
+    }
     for (;;) {
         DrawMenu();
         const char choice = console_.ReadChoice();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "coupling/CouplingTable.h"
 #include "hmo/SecularMatrix.h"
@@ -16,8 +17,9 @@ public:
     explicit Workbench(Console& console);
     virtual ~Workbench() = default;
 
-    // The main menu, until the user chooses 0.
-    void Run();
+    // The main menu, until the user chooses 0; the named molecule file, if
+    // any, is loaded first as choice 1 loads it.
+    void Run(const std::optional<std::string>& initialMolecule = std::nullopt);
 
     bool Computed() const { return Matrix.has_value(); }
 

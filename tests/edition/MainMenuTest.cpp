@@ -142,7 +142,7 @@ namespace {
 
 TEST(Start, WithoutACoprocessorOrvaneRefusesToStart) {
     ScriptedConsole s("\n0\n");
-    const int code = RunProgram(s.console, false);
+    const int code = RunProgram(s.console, std::nullopt, false);
     if (kSoftEdition) {
         EXPECT_EQ(code, 0);  // the software arithmetic needs none
         EXPECT_NE(s.Row(13).find("Votre choix"), std::string::npos);

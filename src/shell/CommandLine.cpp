@@ -1,0 +1,115 @@
+#include "shell/CommandLine.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Cp437.h"
+#include "common/Real.h"
+
+namespace {
+
+bool EndsWithMoleculeExtension(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& ch : tail)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return tail == ".MOL";
+}
+
+// Where the examples are: beside an installed program, or in the sources of
+// a program run from its build tree.
+std::string ExamplesDirectory() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = self.parent_path().parent_path() / "share/orvane/examples";
+        if (std::filesystem::is_directory(installed, error)) return installed.string();
+    }
+#ifdef ORVANE_SOURCE_EXAMPLES
+    if (std::filesystem::is_directory(ORVANE_SOURCE_EXAMPLES, error)) return ORVANE_SOURCE_EXAMPLES;
+#endif
+    return ORVANE_INSTALLED_EXAMPLES;
+}
+
+}  // namespace
+
+const char* ProgramName() { return kSoftEdition ? "orvane-soft" : "orvane"; }
+
+std::string VersionLine() {
+    if (kSoftEdition) return "orvane-soft, édition antérieure à 1.11 (réels de 48 bits calculés par logiciel)\n";
+    return "orvane 1.11\n";
+}
+
+std::string UsageText() {
+    const std::string name = ProgramName();
+    return "Usage : " + name + " [OPTION] [MOLECULE[.MOL]]\n"
+           "\n"
+           "Calcul de la structure électronique π des molécules planes conjuguées par la\n"
+           "méthode de Hückel (HMO) : niveaux d'énergie, coefficients, énergie π, charges,\n"
+           "indices de liaison, moment de transition et images des orbitales. Sans\n"
+           "argument, le programme s'ouvre sur son écran de titre et son menu principal.\n"
+           "\n"
+           "  MOLECULE       charge la molécule du fichier MOLECULE.MOL (un chemin est\n"
+           "                 permis) avant le menu principal, comme le choix 1\n"
+           "  -h, --help     affiche cette aide et termine\n"
+           "  --version      affiche le nom, l'édition et la version, et termine\n"
+           "\n"
+           "Deux éditions, des mêmes sources :\n"
+           "  orvane         édition 1.11 : réels de 32 bits calculés en précision\n"
+           "                 étendue, avec le moment dipolaire de transition\n"
+           "  orvane-soft    édition antérieure : tous les réels au format Real48 de\n"
+           "                 48 bits, calculés par logiciel, sans moment de transition\n"
+           "\n"
+           "Molécules d'exemple : " + ExamplesDirectory() + "\n"
+           "Manuel : man " + name + "\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    CLI::App app;
+    app.set_help_flag();  // the French usage text is ours
+    app.allow_extras();   // unknown arguments are reported in French below
+    bool help = false;
+    bool version = false;
+    std::string file;
+    app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
+    app.add_option("molecule", file);
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    auto fault = [&](std::string text) {
+        result.action = CommandLine::Action::Fault;
+        result.fault = std::move(text) + " ; « " + ProgramName() + " --help » donne l'usage.";
+        return result;
+    };
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        return fault(std::string("arguments incorrects (") + error.what() + ")");
+    }
+    bool optionsEnded = false;  // after "--" every argument is a file
+    for (const std::string& extra : app.remaining()) {
+        if (extra == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && extra.size() > 1 && extra[0] == '-') return fault("option inconnue : " + extra);
+        return fault("un seul fichier de molécule est permis, « " + extra + " » est de trop");
+    }
+    if (help)
+        result.action = CommandLine::Action::Help;
+    else if (version)
+        result.action = CommandLine::Action::Version;
+    if (app.count("molecule") != 0) result.moleculeFile = file;
+    return result;
+}
+
+std::string MoleculeNameFromArgument(const std::string& argument) {
+    std::string name = argument;
+    if (EndsWithMoleculeExtension(name)) name.resize(name.size() - 4);
+    return cp437::FromUtf8(name);
+}

@@ -1,0 +1,29 @@
+// What the program was asked to do on its command line. Without arguments it
+// runs its screens exactly as always; the options only add to that.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Fault };
+    Action action = Action::Run;
+    // The molecule file to load before the main menu, as typed (UTF-8).
+    std::optional<std::string> moleculeFile;
+    // For Action::Fault: what is wrong, one line in French.
+    std::string fault;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The program's own name: "orvane" or "orvane-soft".
+const char* ProgramName();
+// The usage text of --help, in UTF-8, ending with a line end.
+std::string UsageText();
+// One line: the name, the edition and its version.
+std::string VersionLine();
+
+// The typed file argument as Load takes it: the ".MOL" extension (in any
+// case) removed, converted to code page 437.
+std::string MoleculeNameFromArgument(const std::string& argument);
