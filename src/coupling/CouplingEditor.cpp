@@ -5,22 +5,18 @@
 #include <string_view>
 
 #include "common/Cp437.h"
+#include "common/Format.h"
 #include "common/ReadReal.h"
 #include "coupling/CouplingTable.h"
 #include "platform/Console.h"
 
 namespace {
 
-// What the menu screen holds: atom rows on screen rows 2 to 15, above the
-// menu at row 16; bond rows in the columns at 23 and 45. A third bond column
-// at 67 would run its 19 characters past column 80 and wrap over the atom
-// rows, so bond rows from the thirtieth on are shown, with the atom rows
-// beyond the fourteenth, on pages of their own.
-constexpr int kAtomRowsOnMenu = 14;
-constexpr int kBondRowsOnMenu = 29;
-// Rows 1 to 22 of a continuation page, one atom column and two bond columns.
-constexpr int kRowsPerPage = 22;
-constexpr int kBondRowsPerPage = 2 * kRowsPerPage;
+// What the screen holds: atom rows on rows 2 to 15, above the menu at row
+// 16; bond rows in columns at 23, 45 and 67. The third column's rows run past
+// column 80 and are cut there; rows beyond these are not drawn.
+constexpr int kAtomRowsShown = 14;
+constexpr int kBondRowsShown = 44;
 
 void WriteAtomRow(const CouplingTable& table, int i, Console& console) {
     const AtomType& row = table.AtomTypeAt(i);
@@ -36,49 +32,24 @@ void WriteAtomRow(const CouplingTable& table, int i, Console& console) {
 }
 
 void WriteBondRow(const BondType& row, Console& console) {
-    console.Write(row.Name1);
-    console.Write("═   "_cp);
-    console.Write(row.Name2);
-    console.WriteFixed(Wide(row.K), 1, 2);
-    console.Write("β"_cp);
+    std::string text = row.Name1;
+    text += "═   "_cp;
+    text += row.Name2;
+    text += FormatFixed(Wide(row.K), 1, 2);
+    text += "β"_cp;
+    console.WriteWithin(text);
     console.WriteLn();
-}
-
-int ContinuationPages(const CouplingTable& table) {
-    const int atoms = std::max(0, table.AtomTypeCount() - kAtomRowsOnMenu);
-    const int bonds = std::max(0, table.BondTypeCount() - kBondRowsOnMenu);
-    return std::max((atoms + kRowsPerPage - 1) / kRowsPerPage, (bonds + kBondRowsPerPage - 1) / kBondRowsPerPage);
-}
-
-// Page p (from 0) of the rows the menu screen has no room for.
-void ShowContinuationPage(const CouplingTable& table, int p, Console& console) {
-    console.ClearScreen();
-    const int firstAtom = kAtomRowsOnMenu + 1 + p * kRowsPerPage;
-    for (int i = firstAtom; i < firstAtom + kRowsPerPage && i <= table.AtomTypeCount(); ++i) {
-        console.GotoXY(1, 1 + i - firstAtom);
-        WriteAtomRow(table, i, console);
-    }
-    const int firstBond = kBondRowsOnMenu + 1 + p * kBondRowsPerPage;
-    for (int i = firstBond; i < firstBond + kBondRowsPerPage && i <= table.BondTypeCount(); ++i) {
-        const int k = i - firstBond;
-        console.GotoXY(23 + 22 * (k / kRowsPerPage), 1 + k % kRowsPerPage);
-        WriteBondRow(table.BondTypeAt(i), console);
-    }
-    console.GotoXY(1, 24);
-    console.Write("Appuyez sur Entrée pour la suite"_cp);
-    console.WaitForEnter();
 }
 
 void DrawScreen(const CouplingTable& table, Console& console) {
-    for (int p = 0; p < ContinuationPages(table); ++p) ShowContinuationPage(table, p, console);
     console.ClearScreen();
     console.Write(" 0: C     α       1e"_cp);
     console.WriteLn();
-    for (int i = 1; i <= std::min<int>(table.AtomTypeCount(), kAtomRowsOnMenu); ++i) WriteAtomRow(table, i, console);
+    for (int i = 1; i <= std::min<int>(table.AtomTypeCount(), kAtomRowsShown); ++i) WriteAtomRow(table, i, console);
     console.GotoXY(23, 1);
     console.Write("C    ═   C    1.00β"_cp);
     console.WriteLn();
-    for (int i = 1; i <= std::min<int>(table.BondTypeCount(), kBondRowsOnMenu); ++i) {
+    for (int i = 1; i <= std::min<int>(table.BondTypeCount(), kBondRowsShown); ++i) {
         console.GotoXY(23 + 22 * (i / 15), 1 + i % 15);
         WriteBondRow(table.BondTypeAt(i), console);
     }

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "common/Cp437.h"
+#include "common/Format.h"
 #include "common/ReadReal.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
@@ -21,37 +22,32 @@ bool IsAtomNumber(const Molecule& m, std::int16_t n) { return n >= 1 && n <= m.A
 
 // Atoms in columns of 12 rows from screen column 1, every 21 columns; bonds
 // in columns of 12 rows every 6 columns, the first 22 columns right of the
-// last atom column. A column beyond the screen's edge is no place to go to,
-// so such an entry follows wherever the cursor stands.
+// last atom column. An entry that runs past column 80 is cut there, and one
+// that would begin beyond it is not drawn.
 void DrawMolecule(const Molecule& m, Console& console) {
     console.ClearScreen();
     console.Write(std::string(18, ' '));
     console.Write(m.Name);
     console.WriteLn();
+    const auto entry = [&](int column, int row, const std::string& text) {
+        if (column > Screen::kColumns) return;
+        console.GotoXY(column, row);
+        console.WriteWithin(text);
+        console.WriteLn();
+    };
     int column = -20;
     for (int i = 1; i <= m.AtomCount(); ++i) {
         if ((i - 1) % kRowsPerColumn == 0) column += 21;
         const Atom& atom = m.AtomAt(i);
-        console.GotoXY(column, 2 + (i - 1) % kRowsPerColumn);
-        console.WriteInteger(atom.Number, 2);
-        console.Write(" ");
-        console.Write(atom.TypeName);
-        console.Write("(");
-        console.WriteFixed(Wide(atom.X), 2, 2);
-        console.Write(";");
-        console.WriteFixed(Wide(atom.Y), 2, 2);
-        console.Write(")");
-        console.WriteLn();
+        entry(column, 2 + (i - 1) % kRowsPerColumn,
+              FormatInteger(atom.Number, 2) + " " + atom.TypeName + "(" + FormatFixed(Wide(atom.X), 2, 2) + ";" +
+                  FormatFixed(Wide(atom.Y), 2, 2) + ")");
     }
     column += 16;
     for (int j = 1; j <= m.BondCount(); ++j) {
         if ((j - 1) % kRowsPerColumn == 0) column += 6;
         const Bond& bond = m.BondAt(j);
-        console.GotoXY(column, 2 + (j - 1) % kRowsPerColumn);
-        console.WriteInteger(bond.First);
-        console.WriteChar(kDoubleLine);
-        console.WriteInteger(bond.Second);
-        console.WriteLn();
+        entry(column, 2 + (j - 1) % kRowsPerColumn, FormatInteger(bond.First, 0) + kDoubleLine + FormatInteger(bond.Second, 0));
     }
     console.GotoXY(1, 15);
     for (std::string_view line : {

@@ -9,6 +9,11 @@ void Console::Write(std::string_view text) {
     for (char ch : text) screen_.Put(ch);
 }
 
+void Console::WriteWithin(std::string_view text) {
+    const std::size_t room = static_cast<std::size_t>(Screen::kColumns - screen_.CursorColumn() + 1);
+    Write(text.substr(0, room));
+}
+
 void Console::WriteChar(char ch) {
     if (ch == '\a') {
         device_.Bell();

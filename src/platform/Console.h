@@ -23,6 +23,9 @@ public:
     void WriteFixed(long double value, int width, int decimals);
     void WriteScientific(long double value);
     void WriteLn() { screen_.NewLine(); }
+    // What fits between the cursor and the right edge; the rest is dropped
+    // instead of wrapping over the next row.
+    void WriteWithin(std::string_view cp437Text);
 
     // First character of the typed line, 13 for an empty line.
     char ReadChoice();

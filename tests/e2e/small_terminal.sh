@@ -22,7 +22,9 @@ wait_for() {  # text, seconds
 fail() { echo "FAIL: $*"; echo "---- screen:"; capture; exit 1; }
 resize() { tmux resize-window -t "$session" -x "$1" -y "$2"; }
 
-tmux new-session -d -s "$session" -x 80 -y 24 -c "$work" "'$exe'; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 30"
+# The program's own process id, to stop and continue it (other tests run the
+# same executable at the same time).
+tmux new-session -d -s "$session" -x 80 -y 24 -c "$work" "sh -c 'echo \$\$ > pid; exec \"$exe\"'; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 30"
 wait_for "Terminal de 80 × 24 trop petit : agrandissez-le à 80 × 25 (ou Ctrl-C)."
 [ "$(capture | grep -c .)" -eq 1 ] || fail "more than the one line"
 capture | grep -qF "▓" && fail "the title drawn on a small terminal"
@@ -50,7 +52,7 @@ capture | grep -qF "BENZENE" && fail "the menu did not take a choice after the r
 # A stop gives the terminal back; the continue draws the screen again.
 tmux send-keys -t "$session" 4 Enter
 wait_for "BENZENE"
-pid=$(pgrep -f -n "^$exe\$" || pgrep -n -x "$(basename "$exe")")
+pid=$(cat "$work/pid")
 kill -TSTP "$pid"
 sleep 0.5
 capture | grep -qF "0 - FIN" && fail "the screen kept while stopped"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,16 @@ std::string ReadWhole(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The seconds a diagonalisation took (a row holding one number with two
+// decimals) vary from run to run.
+std::vector<std::vector<std::string>> WithoutTimes(std::vector<std::vector<std::string>> screens) {
+    static const std::regex seconds("-?[0-9]+\\.[0-9][0-9]");
+    for (auto& screen : screens)
+        for (std::string& row : screen)
+            if (std::regex_match(row, seconds)) row = "(seconds)";
+    return screens;
 }
 
 std::string Quoted(const std::string& word) {
@@ -122,7 +133,7 @@ TEST_F(CommandLineRun, AFileArgumentIsLoadedAsChoiceOneLoadsIt) {
     CopyExample("NAPHTALENE.MOL", "NAPHTALENE.MOL");
     CopyExample("NAPHTALENE.MOL", "sub/dir/naphtalene.mol");
     const std::string after = "3\n\n9\n1\n\n0\n0\n";
-    const std::vector<std::vector<std::string>> byChoice = SplitRecord(Start({}, "x\n1\nNAPHTALENE\n" + after).out);
+    const std::vector<std::vector<std::string>> byChoice = WithoutTimes(SplitRecord(Start({}, "x\n1\nNAPHTALENE\n" + after).out));
     ASSERT_GE(byChoice.size(), 4u);
     // The title, the first menu, the listing; then the loaded molecule's menu.
     const std::vector<std::vector<std::string>> expected(byChoice.begin() + 3, byChoice.end());
@@ -130,7 +141,7 @@ TEST_F(CommandLineRun, AFileArgumentIsLoadedAsChoiceOneLoadsIt) {
     for (const char* argument : {"NAPHTALENE", "NAPHTALENE.MOL", "naphtalene.Mol", "sub/dir/naphtalene.mol", "sub/dir/NAPHTALENE"}) {
         const Run run = Start({argument}, "x\n" + after);
         EXPECT_EQ(run.exitCode, 0) << argument;
-        std::vector<std::vector<std::string>> screens = SplitRecord(run.out);
+        std::vector<std::vector<std::string>> screens = WithoutTimes(SplitRecord(run.out));
         ASSERT_GE(screens.size(), 2u) << argument;
         EXPECT_EQ(screens.front(), byChoice.front()) << "the title screen comes first";
         EXPECT_EQ(std::vector(screens.begin() + 1, screens.end()), expected) << argument;
@@ -161,7 +172,7 @@ TEST_F(CommandLineRun, WithoutArgumentsTheSessionIsUnchanged) {
     const Run run = Start({}, script);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, RunSession(script).record);
+    EXPECT_EQ(WithoutTimes(SplitRecord(run.out)), WithoutTimes(SplitRecord(RunSession(script).record)));
 }
 
 }  // namespace

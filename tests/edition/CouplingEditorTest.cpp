@@ -271,53 +271,59 @@ std::string AtomRow(int i, int t) { return (i < 10 ? " " : "") + std::to_string(
 std::string BondRow(int k) { return "C    ═   N1   " + std::to_string(k) + ".00β"; }
 std::size_t Width(const std::string& text) { return cp437::FromUtf8(text).size(); }
 
-TEST(CouplingEditor, RowsBeyondTheScreenAreShownOnPagesOfTheirOwn) {
-    // 40 atom types and 75 bond types: 26 atom rows beyond the fourteenth and
-    // 46 bond rows beyond the twenty-ninth, whose column at 67 would run past
-    // the screen's edge.
-    CouplingTable table;
-    table.LoadUsualValues();
-    AddRows(table, 32, 75 - static_cast<int>(kUsualBondCount));
-    const int firstAddedBond = static_cast<int>(kUsualBondCount) + 1;
-    DirectRun run(table, Typed({"", "", "0"}));
-    ASSERT_EQ(run.screens.size(), 4u);  // the last shows the 0 typed
-    const std::string more = "Appuyez sur Entrée pour la suite";
-
-    const Rows& page1 = run.screens[0];
-    ASSERT_EQ(page1.size(), 24u);
-    for (int i = 15; i <= 36; ++i) EXPECT_EQ(Columns(page1[static_cast<std::size_t>(i - 15)], 1, 21), AtomRow(i, i - 8) + " ");
-    for (int i = 30; i <= 73; ++i) {
-        const int k = i - 30;
-        const std::string row = BondRow(i - firstAddedBond + 1);
-        EXPECT_EQ(Columns(page1[static_cast<std::size_t>(k % 22)], 23 + 22 * (k / 22), Width(row) + 1), row + (k < 22 ? " " : "")) << "bond " << i;
+// However many rows the table holds, a turn draws one screen and reads one
+// choice: rows that run past column 80 are cut there, rows beyond the screen's
+// room are not drawn.
+TEST(CouplingEditor, ALargeTableIsDrawnOnOneScreenCutAtTheRightEdge) {
+    for (const int bondTypes : {29, 30, 44, 45, 75}) {
+        SCOPED_TRACE(std::to_string(bondTypes) + " bond types");
+        CouplingTable table;
+        table.LoadUsualValues();
+        AddRows(table, 32, bondTypes - static_cast<int>(kUsualBondCount));  // 40 atom types
+        const int firstAddedBond = static_cast<int>(kUsualBondCount) + 1;
+        DirectRun run(table, Typed({"0"}));
+        ASSERT_EQ(run.screens.size(), 2u) << "one screen, then the 0 typed";
+        const Rows& menu = run.screens[0];
+        ASSERT_TRUE(IsEditorScreen(menu));
+        ASSERT_EQ(menu.size(), 23u);
+        EXPECT_EQ(Rows(menu.begin() + 15, menu.begin() + 22), kMenu);
+        // Atom rows 1 to 14 only, on rows 2 to 15.
+        EXPECT_EQ(Columns(menu[14], 1, 21), AtomRow(14, 6) + " ");
+        for (const std::string& row : menu) EXPECT_EQ(row.find("T7 "), std::string::npos) << "atom row 15 drawn: " << row;
+        for (int i = firstAddedBond; i <= std::min(bondTypes, 44); ++i) {
+            const std::string row = BondRow(i - firstAddedBond + 1);
+            const int column = 23 + 22 * (i / 15);
+            const std::string& screenRow = menu[static_cast<std::size_t>(i % 15)];
+            if (column + static_cast<int>(Width(row)) - 1 <= 80) {
+                EXPECT_EQ(Columns(screenRow, column, Width(row)), row) << "bond " << i;
+            } else {
+                // Cut at column 80: 14 of its characters (the row's trailing
+                // blanks are not kept), nothing wrapped.
+                EXPECT_EQ(Columns(screenRow, column), "C    ═   N1") << "bond " << i;
+            }
+        }
+        for (const std::string& row : menu) EXPECT_LE(Width(row), 80u) << row;
+        // Row 1 holds the carbon line, the carbon-carbon bond, bond 15 and bond
+        // 30 (when there is one), cut: nothing of a 45th bond shows anywhere.
+        const std::string row45 = BondRow(45 - firstAddedBond + 1);
+        for (const std::string& row : menu) EXPECT_EQ(row.find(Columns(row45, 15)), std::string::npos) << row;
     }
-    for (const std::string& row : page1) EXPECT_EQ(Columns(row, 67), "") << row;
-    EXPECT_EQ(page1[22], "");
-    EXPECT_EQ(page1[23], more);
-
-    const Rows& page2 = run.screens[1];
-    EXPECT_EQ(page2, (Rows{Pad(AtomRow(37, 29), 22) + BondRow(74 - firstAddedBond + 1), Pad(AtomRow(38, 30), 22) + BondRow(75 - firstAddedBond + 1),
-                           AtomRow(39, 31), AtomRow(40, 32), "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", more}));
-
-    // The menu screen keeps its layout: fourteen atom rows, two bond columns.
-    const Rows& menu = run.screens[2];
-    ASSERT_TRUE(IsEditorScreen(menu));
-    EXPECT_EQ(Columns(menu[14], 1, 21), AtomRow(14, 6) + " ");
-    EXPECT_EQ(Rows(menu.begin() + 15, menu.begin() + 22), kMenu);
-    EXPECT_EQ(Columns(menu[14], 45), BondRow(29 - firstAddedBond + 1));
-    for (const std::string& row : menu) EXPECT_EQ(Columns(row, 67), "") << row;
 }
 
-TEST(CouplingEditor, OnePageWhenOnlyAFewRowsOverflow) {
-    CouplingTable table;
-    table.LoadUsualValues();
-    AddRows(table, 7, 0);  // fifteen atom types: one too many
-    DirectRun run(table, Typed({"", "6", "0"}));
-    ASSERT_EQ(run.screens.size(), 4u);
-    EXPECT_EQ(RowOf(run.screens[0], 1), AtomRow(15, 7));
-    EXPECT_EQ(RowOf(run.screens[0], 2), "");
-    // Emptied: the listing fits again, no page.
-    EXPECT_EQ(run.screens[2], ExpectedScreen({}, {}));
+// The session that a page used to put out of step: bond types added in the
+// editor until there are 30, then 0 and 0 leave the editor and the program.
+TEST(CouplingEditor, EachTurnReadsOneChoiceWithThirtyBondTypes) {
+    std::string script = Typed({"", "5"});
+    for (std::size_t i = kUsualBondCount; i < 30; ++i) script += Typed({"2", "1", "0", "0.5"});
+    const SessionResult r = RunSession(script + Typed({"0", "0"}));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.FirstScreenWith("Appuyez sur Entrée pour la suite"), nullptr);
+    const std::vector<Rows> screens = EditorScreens(r);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(Columns(screens.back()[0], 67), "C    ═   N1");
+    // The program ended after the second 0, on the main menu's choice.
+    EXPECT_EQ(r.FinalRow(4), "             1 - Charger une molécule");
+    EXPECT_EQ(r.FinalRow(13), "      Votre choix : 0");
 }
 
 }  // namespace

@@ -112,6 +112,12 @@ struct Layout {
     std::vector<Place> places;
 };
 
+// `text` cut or filled with blanks to `columns` screen columns.
+std::string Pad(const std::string& text, std::size_t columns) {
+    const std::size_t width = cp437::FromUtf8(text).size();
+    return width >= columns ? Columns(text, 1, columns) : text + std::string(columns - width, ' ');
+}
+
 std::string AtomText(int n) {
     const std::string number = n < 10 ? " " + std::to_string(n) : std::to_string(n);
     return number + " C    (" + std::to_string(n) + ".00;-" + std::to_string(n) + ".00)";
@@ -139,14 +145,34 @@ TEST_F(LineEditorTest, ColumnsOfAtomsAndBonds) {
     }
 }
 
-TEST_F(LineEditorTest, AnEntryBeyondTheRightEdgeIsWrittenWhereTheCursorStands) {
-    // With 37 atoms the bond column is at 86: GotoXY leaves the cursor after
-    // the last atom entry, which began at column 64 of row 2 and, 22
-    // characters long, ran on into row 3.
-    const Rows screen = LastEditorScreen(Edit({CarbonChain(37), {"5", "2", "1", "0"}}));
-    EXPECT_EQ(Columns(RowOf(screen, 2), 64), "37 C    (37.00;-3");
-    EXPECT_EQ(Columns(RowOf(screen, 3), 1, 5), "7.00)");
-    EXPECT_EQ(Columns(RowOf(screen, 4), 1, 4), "1═2C");
+TEST_F(LineEditorTest, EntriesAreCutAtTheRightEdgeAndNotDrawnBeyondIt) {
+    // 48 atoms: the fourth column at 64 holds entries 22 characters long,
+    // cut at column 80; the bond column at 86 lies beyond the screen.
+    const Rows screen = LastEditorScreen(Edit({CarbonChain(48), {"5", "2", "1", "0"}}));
+    ASSERT_FALSE(screen.empty());
+    for (int row = 2; row <= 13; ++row) {
+        const int i = 36 + row - 1;
+        EXPECT_EQ(Columns(RowOf(screen, row), 1, 21), Pad(AtomText(row - 1), 21)) << "row " << row << " keeps its start";
+        EXPECT_EQ(Columns(RowOf(screen, row), 64), Columns(AtomText(i), 1, 17)) << "atom " << i;
+    }
+    for (const std::string& row : screen) EXPECT_EQ(row.find("1═2"), std::string::npos) << row;
+    EXPECT_EQ(RowOf(screen, 14), "");
+    EXPECT_EQ(Rows(screen.begin() + 14, screen.begin() + 21), kMenu);
+}
+
+TEST_F(LineEditorTest, ABondColumnThatReachesTheEdgeIsCut) {
+    // 25 atoms: bond columns at 65, 71 and 77; the third is cut after
+    // column 80, a fourth at 83 is not drawn.
+    std::vector<std::string> bonds = {"5"};
+    for (int j = 0; j < 37; ++j) bonds.insert(bonds.end(), {"12", "11"});
+    bonds.push_back("0");
+    const Rows screen = LastEditorScreen(Edit({CarbonChain(25), bonds}));
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(Columns(RowOf(screen, 2), 65, 5), "11═12");
+    EXPECT_EQ(Columns(RowOf(screen, 2), 71, 5), "11═12");
+    EXPECT_EQ(Columns(RowOf(screen, 2), 77), "11═1");
+    EXPECT_EQ(Columns(RowOf(screen, 3), 1, 21), Pad(AtomText(2), 21));
+    EXPECT_EQ(Columns(RowOf(screen, 3), 77), "11═1");
 }
 
 TEST_F(LineEditorTest, TheHundredAndFirstAtomIsAskedForAndNotAdded) {
