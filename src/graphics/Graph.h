@@ -74,6 +74,14 @@ void PutPixel(int x, int y, int colour);
 int GetPixel(int x, int y);
 // One pixel wide, both ends included, in the current colour.
 void Line(int x1, int y1, int x2, int y2);
+// Far beyond the screen, in pixel positions the integer operations cannot
+// take (a picture zoomed very far): the line is clipped to the screen in wide
+// arithmetic first, so the part that shows lies where the line lies.
+void LineFar(long double x1, long double y1, long double x2, long double y2);
+// A circle (`filled`: a whole pie slice) of that size: each screen row and
+// column the curve crosses gets its nearest pixel; nothing when it misses the
+// screen.
+void CircleFar(long double x, long double y, long double radius, bool filled);
 // Outline in the current colour. The radius is horizontal; the vertical
 // radius is radius * xasp / yasp, rounded. Radius 0 is the centre pixel.
 void Circle(int x, int y, int radius);

@@ -1,5 +1,6 @@
 #include "graphics/Pictures.h"
 
+#include <cmath>
 #include <string>
 
 #include "common/Format.h"
@@ -35,9 +36,25 @@ constexpr long double kCeilingNudge = 0.999L;
 const Real kFar = RealConstant("1.0E38");
 #endif
 
+// The same rounding, without the 16-bit limits: where a position really is,
+// for the few drawings that reach beyond those limits.
+#if ORVANE_SOFT
+long double RoundFar(Real48 v) { return std::round(v.ToLongDouble()); }  // halves away from zero
+#else
+long double RoundFar(long double v) { return std::nearbyint(v); }  // halves to even
+#endif
+bool Within16(long double v) { return v >= -kPixelLimit && v <= kPixelLimit; }
+
 struct Origin {
     int x = 0;
     int y = 0;
+};
+
+// An atom's pixel offsets from the origin before the 16-bit limits.
+struct FarOffset {
+    long double x = 0;
+    long double y = 0;
+    bool Within16() const { return ::Within16(x) && ::Within16(y); }
 };
 
 Origin PictureOrigin(const Molecule& m, std::int16_t a, std::int16_t b, Real s, std::uint8_t placement, Real d) {
@@ -50,6 +67,11 @@ Origin PictureOrigin(const Molecule& m, std::int16_t a, std::int16_t b, Real s, 
 Origin AtomPixel(const Molecule& m, int r, Origin o, Real s) {
     const Atom& atom = m.AtomAt(r);
     return {o.x + Round16(Operand(atom.X) * s), o.y + Round16(Operand(atom.Y) * s * m.Aspect)};
+}
+
+FarOffset AtomOffsetFar(const Molecule& m, int r, Real s) {
+    const Atom& atom = m.AtomAt(r);
+    return {RoundFar(Operand(atom.X) * s), RoundFar(Operand(atom.Y) * s * m.Aspect)};
 }
 
 int TextSize(Real s) { return Round16(s / 20); }
@@ -89,6 +111,13 @@ void DrawMolecule(const Molecule& m, std::int16_t a, std::int16_t b, Real s, std
     const Origin o = PictureOrigin(m, a, b, s, placement, d);
     for (int k = 1; k <= m.BondCount(); ++k) {
         const Bond& bond = m.BondAt(k);
+        const FarOffset fp = AtomOffsetFar(m, bond.First, s);
+        const FarOffset fq = AtomOffsetFar(m, bond.Second, s);
+        if (!fp.Within16() || !fq.Within16()) {
+            // Held at the limits the ends would move and the line turn.
+            LineFar(o.x + fp.x, o.y + fp.y, o.x + fq.x, o.y + fq.y);
+            continue;
+        }
         const Origin p = AtomPixel(m, bond.First, o, s);
         const Origin q = AtomPixel(m, bond.Second, o, s);
         Line(p.x, p.y, q.x, q.y);
@@ -98,8 +127,15 @@ void DrawMolecule(const Molecule& m, std::int16_t a, std::int16_t b, Real s, std
     SetFillStyle(kSolidFill, GetMaxColor());
     const int dot = Round16(s / 30);
     for (int r = 1; r <= m.AtomCount(); ++r) {
-        const Origin p = AtomPixel(m, r, o, s);
         const std::string& type = m.AtomAt(r).TypeName;
+        const FarOffset far = AtomOffsetFar(m, r, s);
+        if (!far.Within16() || !Within16(RoundFar(s / 30))) {
+            // Far out, a dot held at the limits could reach the screen; a
+            // label there is left out.
+            if (type == "C    ") CircleFar(o.x + far.x, o.y + far.y, RoundFar(s / 30), true);
+            continue;
+        }
+        const Origin p = AtomPixel(m, r, o, s);
         if (type == "C    ")
             PieSlice(p.x, p.y, 0, 360, dot);
         else
@@ -123,6 +159,13 @@ void DrawOrbital(const Molecule& m, std::int16_t a, std::int16_t b, std::int16_t
     const RealVector& vector = m.Vector(j);
     for (int r = 1; r <= m.AtomCount(); ++r) {
         const Real c = vector[r];
+        const FarOffset far = AtomOffsetFar(m, r, s);
+        const long double radius = c > Real(0) ? RoundFar(c * s * f) : RoundFar(-c * s * f);
+        if (!far.Within16() || !Within16(radius)) {
+            // Held at the limits a lobe far away would come onto the screen.
+            if (radius >= 0) CircleFar(o.x + far.x, o.y + far.y, radius, !(c > Real(0)));
+            continue;
+        }
         const Origin p = AtomPixel(m, r, o, s);
         if (c > Real(0))
             Circle(p.x, p.y, Round16(c * s * f));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/Format.h"
 #include "graphics/Graph.h"
 #include "graphics/GraphicsMode.h"
 #include "graphics/Pictures.h"
@@ -310,6 +311,71 @@ TEST_F(Pictures, ZoomingFarDoesNotBreakTheDrawing) {
     DrawMolecule(m, 319, 239, tiny, kPlain, Real(2));
     DrawOrbital(m, 319, 239, 1, tiny, Real(1), kPlain, Real(2));
     EXPECT_EQ(GetPixel(319, 239), kWhite) << "every atom on the centre pixel";
+}
+
+// A bond from C(-1, -0.5) to C(2, 1) runs through the origin with slope 1/2:
+// however far "+" zooms, the pixels drawn are those of that line.
+TEST_F(Pictures, ABondZoomedFarIsDrawnWhereItLies) {
+    m.AddAtom("C    ", 1, RealConstant("-1"), RealConstant("-0.5"));
+    m.AddAtom("C    ", 2, Real(2), Real(1));
+    m.AddBond(1, 2);
+    Open();
+    const double slope = 0.5 * D(m.Aspect);
+    for (const int presses : {0, 10, 16, 17, 20, 30, 60}) {
+        SCOPED_TRACE(std::to_string(presses) + " presses of +");
+        Real s = Real(20);
+        for (int i = 0; i < presses; ++i) s = s * RealConstant("1.5");
+        ClearDevice();
+        DrawMolecule(m, 319, 239, s, kPlain, Real(2));
+        const double scale = D(s);
+        int columns = 0;
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const double ideal = 239 + (x - 319) * slope;
+            const bool onTheBond = x >= 319 - scale && x <= 319 + 2 * scale;
+            int lit = 0;
+            for (int y = 0; y < kScreenHeight; ++y) {
+                if (GetPixel(x, y) == 0) continue;
+                ++lit;
+                // The carbon dots at the ends are near the line as well.
+                if (std::fabs(y - ideal) > 1.0 + scale / 30 + 1) ADD_FAILURE() << "pixel (" << x << ", " << y << ") off the line";
+            }
+            if (lit > 0) ++columns;
+            if (onTheBond && presses >= 10) {
+                EXPECT_GE(lit, 1) << "column " << x << " misses the bond";
+            }
+        }
+        if (presses >= 10) {
+            EXPECT_EQ(columns, kScreenWidth) << "the bond crosses the whole screen";
+        }
+        EXPECT_EQ(GetPixel(319, 239), kWhite) << "through the origin";
+    }
+}
+
+// An orbital's lobes far beyond the screen stay there, however large: the
+// picture holds the bond and the energy at the foot, nothing else.
+TEST_F(Pictures, LobesZoomedFarStayWhereTheyAre) {
+    m.AddAtom("C    ", 1, RealConstant("-1"), RealConstant("-0.5"));
+    m.AddAtom("C    ", 2, Real(2), Real(1));
+    m.AddBond(1, 2);
+    ASSERT_TRUE(Compute(m, table, s.console));
+    Open();
+    for (const int presses : {20, 24, 30}) {
+        SCOPED_TRACE(std::to_string(presses) + " presses of +");
+        Real scale = Real(20);
+        for (int i = 0; i < presses; ++i) scale = scale * RealConstant("1.5");
+        for (std::int16_t j = 1; j <= 2; ++j) {
+            ClearDevice();
+            DrawMolecule(m, 319, 239, scale, kPlain, Real(2));
+            SetTextJustify(kCenterText, kBottomText);
+            SetTextStyle(kDefaultFont, kHorizontalDirection, static_cast<int>(std::min(32767.0, std::round(D(scale) / 20))));
+            OutTextXY(319, m.MaxY - 2, FormatFixed(Wide(m.Energy(j)), 1, 3));
+            const PixelSet expected = LitPixels();
+            ClearDevice();
+            DrawMolecule(m, 319, 239, scale, kPlain, Real(2));
+            DrawOrbital(m, 319, 239, j, scale, Real(1), kPlain, Real(2));
+            EXPECT_EQ(LitPixels(), expected) << "orbital " << j;
+        }
+    }
 }
 
 }  // namespace
