@@ -69,6 +69,20 @@ void DrawScreen(const CouplingTable& table, Console& console) {
     console.Write("                        Votre choix : ");
 }
 
+// Constants beyond these bounds would carry the rotations past the range of
+// the edition's numbers (an overflow in orvane-soft saturates without a
+// word): they are refused where they are typed.
+constexpr int kLargestConstant = 1000;
+
+Real ReadConstant(Console& console) {
+    for (;;) {
+        const Real value = ReadReal(console);
+        if (Abs(Wide(value)) <= kLargestConstant) return value;
+        if (console.GetScreen().CursorColumn() != 1) console.WriteLn();
+        console.Write("Valeur hors des bornes (de -1000 à 1000), recommencez : "_cp);
+    }
+}
+
 void AskAtomType(CouplingTable& table, Console& console) {
     console.Write("Nom (5 lettres maximum) : ");
     std::string name = console.ReadText(5);
@@ -76,7 +90,7 @@ void AskAtomType(CouplingTable& table, Console& console) {
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     name.resize(5, ' ');
     console.Write("Energie (α+Xβ) : "_cp);
-    const Real h = ReadReal(console);
+    const Real h = ReadConstant(console);
     console.Write("Nombre d'électrons π : "_cp);
     const std::int16_t electrons = console.ReadInteger();
     table.AddAtomType(name, h, electrons);
@@ -97,7 +111,7 @@ void AskBondType(CouplingTable& table, Console& console) {
         return;
     }
     console.Write("Energie de résonnance (en β) : "_cp);
-    const Real k = ReadReal(console);
+    const Real k = ReadConstant(console);
     const auto name = [&](std::int16_t a) { return a == 0 ? std::string(kCarbon) : table.AtomTypeAt(a).Name; };
     if (a1 == 0)
         table.AddBondType(kCarbon, name(a2), k);

@@ -9,6 +9,7 @@
 #define ORVANE_SSE2_SEARCH 1
 #endif
 
+#include "common/Cp437.h"
 #include "hmo/PlaneRotation.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
@@ -285,13 +286,17 @@ private:
 
 }  // namespace
 
-JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots) {
+JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots, int maxPasses) {
     JacobiResult result;
     result.order = matrix.Order;
     Rotator rotator(matrix, result);
     int p = 0, q = 0;
     if (search == PivotSearch::FullScan) {
         for (;;) {
+            if (result.passes == maxPasses) {
+                result.converged = false;
+                break;
+            }
             ++result.passes;
             if (!FullScan(rotator, p, q)) break;
             if (keepPivots) result.pivots.emplace_back(p, q);
@@ -300,6 +305,10 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
     } else {
         ColumnMaxima maxima(rotator);
         for (;;) {
+            if (result.passes == maxPasses) {
+                result.converged = false;
+                break;
+            }
             ++result.passes;
             if (!maxima.Find(p, q)) break;
             if (keepPivots) result.pivots.emplace_back(p, q);
@@ -310,9 +319,33 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
     return result;
 }
 
-void SecularMatrix::Diagonalise(Molecule& molecule, Console& console) const {
-    const JacobiResult result = RunJacobi(*this, PivotSearch::ColumnMaxima);
+namespace {
+
+bool AllFinite(const JacobiResult& result) {
+    for (const std::vector<Real>* block : {&result.a, &result.v})
+        for (const Real& x : *block)
+            if (!std::isfinite(Wide(x))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool SecularMatrix::Diagonalise(Molecule& molecule, Console& console, int maxPasses) const {
+    const JacobiResult result = RunJacobi(*this, PivotSearch::ColumnMaxima, false, maxPasses);
     const int n = Order;
+    if (!result.converged || !AllFinite(result)) {
+        console.WriteLn();
+        if (!result.converged) {
+            console.Write("Diagonalisation impossible : pas de convergence en "_cp);
+            console.WriteInteger(maxPasses);
+            console.Write(" passes.");
+        } else {
+            console.Write("Diagonalisation impossible : les constantes de couplage dépassent les nombres du calcul."_cp);
+        }
+        console.WriteLn();
+        console.WaitForEnter();
+        return false;
+    }
     console.WriteLn();
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
@@ -331,4 +364,5 @@ void SecularMatrix::Diagonalise(Molecule& molecule, Console& console) const {
     console.WriteLn();
     console.WriteInteger(result.passes);
     console.WriteLn();
+    return true;
 }

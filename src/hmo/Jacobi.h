@@ -23,10 +23,12 @@ struct JacobiResult {
     std::vector<Real> a;  // the rotated matrix, row by row (diagonal and lower triangle current)
     std::vector<Real> v;  // orbital after orbital: V(j, i) is atom j's coefficient in orbital i
     int passes = 0;       // including the last pass, which finds nothing to remove
+    bool converged = true;  // false when the pass limit came first
     std::vector<std::pair<int, int>> pivots;  // (p, q) of each rotation, when asked for
 
     const Real& A(int r, int c) const { return a[static_cast<std::size_t>((r - 1) * order + (c - 1))]; }
     const Real& V(int r, int c) const { return v[static_cast<std::size_t>((c - 1) * order + (r - 1))]; }
 };
 
-JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots = false);
+// At most `maxPasses` passes; the result then says it did not converge.
+JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots = false, int maxPasses = 1 << 30);

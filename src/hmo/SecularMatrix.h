@@ -12,6 +12,10 @@ class Console;
 class CouplingTable;
 class Molecule;
 
+// The pass counter is a 16-bit number: no molecule of 100 atoms with
+// constants in the editor's range comes near it.
+inline constexpr int kMaxJacobiPasses = 32767;
+
 class SecularMatrix {
 public:
     explicit SecularMatrix(std::int16_t order) : Order(order), Elements(static_cast<std::size_t>(order) * static_cast<std::size_t>(order)) {}
@@ -27,8 +31,11 @@ public:
     bool Build(const Molecule& molecule, const CouplingTable& table, Console& console);
     // Jacobi rotations until no off-diagonal element exceeds 1.0e-5; prints
     // the coefficient and energy tables and the pass count, and stores the
-    // energies and vectors in the molecule, in the order the rotations leave them.
-    void Diagonalise(Molecule& molecule, Console& console) const;
+    // energies and vectors in the molecule, in the order the rotations leave
+    // them. False, after a message and a wait for Enter, when the rotations
+    // did not end within `maxPasses` passes or gave no finite result: the
+    // molecule's results are then not to be used.
+    bool Diagonalise(Molecule& molecule, Console& console, int maxPasses = kMaxJacobiPasses) const;
 
     std::int16_t Order;
     std::vector<Real> Elements;

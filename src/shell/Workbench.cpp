@@ -66,7 +66,11 @@ void Workbench::Diagonalise() {
         return;
     }
     Chronometer chronometer;
-    Matrix->Diagonalise(*molecule_, console_);
+    if (!Matrix->Diagonalise(*molecule_, console_)) {
+        Matrix.reset();
+        molecule_->FreeResults();
+        return;
+    }
     console_.WriteFixed(chronometer.Elapsed().ToLongDouble(), 2, 2);
     console_.WriteLn();
     console_.WaitForEnter();

@@ -163,6 +163,34 @@ TEST(CouplingEditor, AWrongNumberIsAskedAgain) {
     EXPECT_EQ(table.AtomTypeAt(1).Electrons, 1);
 }
 
+// Constants beyond 1000 in magnitude would overflow the rotations: they are
+// refused where they are typed and asked again.
+TEST(CouplingEditor, ConstantsBeyondTheRangeAreAskedAgain) {
+    const std::string refusal = "Valeur hors des bornes (de -1000 à 1000), recommencez :";
+    for (const char* huge : {"1e20", "1e35", "1000.5", "-1001", "1e38"}) {
+        SCOPED_TRACE(huge);
+        CouplingTable table;
+        table.LoadUsualValues();
+        DirectRun run(table, Typed({"1", "x", huge, "1000", "1", "2", "9", "0", huge, "0.00002", "0"}));
+        ASSERT_EQ(table.AtomTypeCount(), 9);
+        EXPECT_EQ(Wide(table.AtomTypeAt(9).H), 1000.0L);
+        ASSERT_EQ(table.BondTypeCount(), static_cast<int>(kUsualBondCount) + 1);
+        EXPECT_EQ(table.BondTypeAt(table.BondTypeCount()).Name2, "X    ");
+        EXPECT_EQ(Wide(table.BondTypeAt(table.BondTypeCount()).K), Wide(RealConstant("0.00002")));
+        int refusals = 0;
+        for (const Rows& screen : run.screens)
+            for (const std::string& row : screen)
+                if (row.rfind(refusal, 0) == 0) ++refusals;
+        EXPECT_GE(refusals, 2);
+    }
+    // The bounds themselves are accepted.
+    CouplingTable table;
+    DirectRun run(table, Typed({"1", "y", "-1000", "1", "2", "0", "1", "1000", "0"}));
+    ASSERT_EQ(table.AtomTypeCount(), 1);
+    EXPECT_EQ(Wide(table.AtomTypeAt(1).H), -1000.0L);
+    EXPECT_EQ(Wide(table.BondTypeAt(1).K), 1000.0L);
+}
+
 // Bond rows by atom number, as listed: carbon, number 0, always first.
 TEST(CouplingEditor, AddingABondType) {
     struct Case {

@@ -241,6 +241,28 @@ TEST(Jacobi, PrintsTheTablesAndThePassCount) {
     EXPECT_NEAR(D(m.Vector(2)[2]), std::sqrt(0.5), 1e-7);
 }
 
+// No input keeps the rotations going for ever: at the pass limit the
+// diagonalisation is refused with a message, and no table is printed.
+TEST(Jacobi, ThePassLimitEndsTheRotationsWithAMessage) {
+    ScriptedConsole s("\n");
+    Molecule m;
+    m.MakeBenzene();
+    SecularMatrix matrix = BuiltFor(m, s);
+    m.AllocateResults();
+    EXPECT_FALSE(matrix.Diagonalise(m, s.console, 5));
+    EXPECT_EQ(s.Row(1), "");
+    EXPECT_EQ(s.Row(2), "Diagonalisation impossible : pas de convergence en 5 passes.");
+    EXPECT_EQ(s.Row(3), "");
+    EXPECT_EQ(s.device.ReadByte(), -1) << "the Enter was waited for";
+    // Benzene needs 24 passes: exactly at the limit it still succeeds.
+    ScriptedConsole again;
+    m.AllocateResults();
+    EXPECT_TRUE(matrix.Diagonalise(m, again.console, 24));
+    EXPECT_EQ(again.Row(10), "24");
+    EXPECT_EQ(RunJacobi(matrix, PivotSearch::FullScan, false, 23).converged, false);
+    EXPECT_EQ(RunJacobi(matrix, PivotSearch::FullScan, false, 24).converged, true);
+}
+
 TEST(Jacobi, OneAtomIsOnePass) {
     ScriptedConsole s;
     Molecule m;

@@ -27,7 +27,10 @@ inline bool Compute(Molecule& m, const CouplingTable& table, Console& console, b
         m.FreeResults();
         return false;
     }
-    matrix.Diagonalise(m, console);
+    if (!matrix.Diagonalise(m, console)) {
+        m.FreeResults();
+        return false;
+    }
     if (order) OrderLevels(m, console);
     return true;
 }
