@@ -1,5 +1,7 @@
 #include "platform/Console.h"
 
+#include <utility>
+
 #include "common/Cp437.h"
 #include "common/Format.h"
 
@@ -26,7 +28,10 @@ void Console::WriteInteger(long value, int width) { Write(FormatInteger(value, w
 void Console::WriteFixed(long double value, int width, int decimals) { Write(FormatFixed(value, width, decimals)); }
 void Console::WriteScientific(long double value) { Write(FormatScientific(value)); }
 
+bool Console::InputWaiting(int timeoutMs) { return pushedBack_ >= 0 || device_.ByteWaiting(timeoutMs); }
+
 int Console::ReadRawByte() {
+    if (pushedBack_ >= 0) return std::exchange(pushedBack_, -1);
     int byte = device_.ReadByte();
     if (byte < 0) throw EndOfInput{};
     return byte;
@@ -34,22 +39,32 @@ int Console::ReadRawByte() {
 
 void Console::SkipEscapeSequence() {
     // CSI and SS3 sequences: ESC [ params final, ESC O final.
-    if (!device_.ByteWaiting(30)) return;
+    if (!InputWaiting(30)) return;
     int next = ReadRawByte();
     if (next != '[' && next != 'O') return;
-    while (device_.ByteWaiting(30)) {
+    while (InputWaiting(30)) {
         int b = ReadRawByte();
         if (next == 'O' || (b >= 0x40 && b <= 0x7E)) return;
     }
 }
 
+// A UTF-8 sequence becomes one code page 437 character. A sequence cut short
+// or malformed becomes one "?" and gives back the byte that broke it, so a
+// stray byte never takes a line end (or the next character) with it.
 int Console::ReadCharacter() {
     int b0 = ReadRawByte();
     if (b0 < 0x80) return b0;
+    const int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) return '?';
     std::string bytes(1, static_cast<char>(b0));
-    int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : 0;
     for (int i = 0; i < extra; ++i) {
-        if (!device_.Live() || device_.ByteWaiting(50)) bytes += static_cast<char>(ReadRawByte());
+        if (device_.Live() && !InputWaiting(50)) return '?';
+        const int next = ReadRawByte();
+        if ((next & 0xC0) != 0x80) {
+            pushedBack_ = next;
+            return '?';
+        }
+        bytes += static_cast<char>(next);
     }
     std::size_t pos = 0;
     return cp437::FromUnicode(cp437::DecodeUtf8(bytes, pos));
@@ -58,7 +73,7 @@ int Console::ReadCharacter() {
 bool Console::WaitForExtraKey() {
     if (extraKeys_ == nullptr) return false;
     // Both the window and the terminal may deliver the next key.
-    while (!extraKeys_->KeyWaiting() && !device_.ByteWaiting(10)) {
+    while (!extraKeys_->KeyWaiting() && !InputWaiting(10)) {
     }
     return extraKeys_->KeyWaiting();
 }
@@ -74,6 +89,9 @@ std::string Console::ReadLine() {
         device_.Show(screen_);
     };
     auto put = [&](int ch) {
+        // No read takes more: the rest of a longer line is dropped as it
+        // arrives, so a line without end cannot fill the memory.
+        if (line.size() >= kLongestLine) return;
         line += static_cast<char>(ch);
         screen_.Put(static_cast<char>(ch));
         if (live) device_.Show(screen_);
@@ -156,7 +174,7 @@ std::int16_t Console::ReadInteger() {
 
 bool Console::KeyPressed() {
     if (extraKeys_ != nullptr && extraKeys_->KeyWaiting()) return true;
-    return device_.ByteWaiting(0);
+    return InputWaiting(0);
 }
 
 int Console::ReadKey() {
@@ -168,7 +186,7 @@ int Console::ReadKey() {
         }
         int ch = ReadCharacter();
         if (ch == '\n') return 13;
-        if (device_.Live() && ch == 0x1B && device_.ByteWaiting(30)) {
+        if (device_.Live() && ch == 0x1B && InputWaiting(30)) {
             SkipEscapeSequence();
             continue;
         }

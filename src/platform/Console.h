@@ -12,6 +12,9 @@
 
 class Console {
 public:
+    // The longest line any read keeps (a file name or a molecule name).
+    static constexpr std::size_t kLongestLine = 255;
+
     explicit Console(ConsoleDevice& device) : device_(device) {}
 
     void ClearScreen() { screen_.Clear(); }
@@ -60,6 +63,7 @@ private:
     // One character of input in code page 437 (-1 never: end of input throws).
     int ReadCharacter();
     int ReadRawByte();
+    bool InputWaiting(int timeoutMs);
     void SkipEscapeSequence();
     // Waits until the window or the device has input; true when the window's
     // key comes first (false at once without a window).
@@ -67,5 +71,6 @@ private:
 
     ConsoleDevice& device_;
     KeySource* extraKeys_ = nullptr;
+    int pushedBack_ = -1;  // a byte read ahead that ended a malformed sequence
     Screen screen_;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/ScriptedConsole.h"
 
 namespace {
@@ -77,6 +80,35 @@ TEST(Console, ReadKeyTakesOneByte) {
 TEST(Console, NonAsciiInputBecomesCodePage437) {
     ScriptedConsole s("é€\n");
     EXPECT_EQ(s.console.ReadText(255), "\x82?");
+}
+
+// A byte that begins a UTF-8 sequence and is not followed by the rest of it
+// (Latin-1 text, a cut paste) is one "?": the line end and the characters
+// after it stay what they are.
+TEST(Console, AStrayLeadByteIsOneCharacterAndKeepsTheLineEnd) {
+    struct Case {
+        const char* input;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"\xE9\n4\n", {"?", "4"}},                      // Latin-1 é
+        {"caf\xE9\n4\n", {"caf?", "4"}},
+        {"\xC0\n\xF0\n\xF7\n", {"?", "?", "?"}},       // every lead byte
+        {"\xE2\x82\n5\n", {"?", "5"}},                 // cut after two of three
+        {"\xF0\x9F\x98" "A\n", {"?A"}},                 // the byte that breaks it is kept
+        {"\xE9\xE9\xC3\xA9\n", {"??\x82"}},              // a new lead byte starts afresh
+        {"\x80\xBF\xF8\xFF\n", {"????"}},               // bytes that begin nothing
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole s(c.input);
+        for (const std::string& line : c.lines) EXPECT_EQ(s.console.ReadText(255), line) << c.input;
+        EXPECT_THROW(s.console.ReadText(255), EndOfInput) << c.input;
+    }
+    // A key read after a cut sequence is the byte that cut it.
+    ScriptedConsole keys("\xE9x");
+    EXPECT_EQ(keys.console.ReadKey(), '?');
+    EXPECT_TRUE(keys.console.KeyPressed());
+    EXPECT_EQ(keys.console.ReadKey(), 'x');
 }
 
 TEST(Console, TheRecordShowsEachChangedScreenOnce) {

@@ -37,7 +37,9 @@ screen=$(capture)
 [ "$(sed -n 4p <<<"$screen")" = "             1 - Charger une molécule" ] || fail "menu row 4"
 grep -qF "Diagonaliser" <<<"$screen" && fail "item 3 shown for an empty molecule"
 
-tmux send-keys -t "$session" 4 Enter
+# A Latin-1 byte and the next choice arrive in one write (a paste): the byte is
+# one character of its own and the line end after it still ends the line.
+tmux send-keys -t "$session" -H e9 0d 34 0d
 wait_for "BENZENE"
 grep -qF "             3 - Diagonaliser" <<<"$(capture)" || fail "item 3 after benzene"
 

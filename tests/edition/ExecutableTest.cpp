@@ -1,6 +1,8 @@
 // The real executable from a pipe: the same record as the in-process session.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/Session.h"
 
@@ -49,6 +52,45 @@ TEST(Executable, EndOfInputEndsWithExitCodeZero) {
     ExecutableRun run = RunExecutable("\n4\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("BENZENE"), std::string::npos);
+}
+
+TEST(Executable, AStrayLatin1ByteDoesNotSwallowTheNextChoice) {
+    ExecutableRun run = RunExecutable("\n\xE9\n4\n0\n");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::vector<std::string>> screens = SplitRecord(run.output);
+    // The title, the menu, the menu after "?" (unchanged, so not shown again)
+    // and the menu holding benzene.
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_EQ(screens[2][0], std::string(38, ' ') + "BENZENE");
+}
+
+// A line of 64 MB without an end, then a choice: the program keeps no more of
+// a line than a read can use.
+TEST(Executable, ALineWithoutEndKeepsTheMemoryBounded) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orvane-long-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream input(dir / "input", std::ios::binary);
+        input << "\n";
+        const std::string chunk(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) input << chunk;
+        input << "\n4\n0\n";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(120);
+        if (!std::freopen("input", "rb", stdin) || !std::freopen("/dev/null", "wb", stdout)) ::_exit(121);
+        ::execl(ORVANE_EXECUTABLE, ORVANE_EXECUTABLE, static_cast<char*>(nullptr));
+        ::_exit(122);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(usage.ru_maxrss, 48 * 1024) << "kilobytes at the peak";
 }
 
 }  // namespace
