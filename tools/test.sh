@@ -22,8 +22,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 command -v clang++ >/dev/null || { echo "tools/test.sh: clang++ is needed for the fuzz target" >&2; exit 1; }
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs"
-mkdir -p build-fuzz/corpus build-fuzz/pcx-corpus
+mkdir -p build-fuzz/corpus
 build-fuzz/molecule_file_fuzzer -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
     -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/seeds
-build-fuzz/pcx_fuzzer -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/ build-fuzz/pcx-corpus fuzz/pcx-seeds
+for pcx in pcx_fuzzer pcx_soft_fuzzer; do
+    mkdir -p "build-fuzz/$pcx-corpus"
+    "build-fuzz/$pcx" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/ "build-fuzz/$pcx-corpus" fuzz/pcx-seeds
+done

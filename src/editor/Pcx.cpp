@@ -1,9 +1,11 @@
 #include "editor/Pcx.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/Files.h"
 
 #include "common/Cp437.h"
 #include "common/Real.h"
@@ -37,6 +39,10 @@ private:
 [[maybe_unused]] long RoundAway(long double v) { return std::lround(v); }
 [[maybe_unused]] long RoundAway(Real48 v) { return v.RoundToInteger(); }
 
+// Far beyond any screen, yet safe to round to a long.
+[[maybe_unused]] bool OnScreenScale(long double v) { return v > -1.0e6L && v < 1.0e6L; }
+[[maybe_unused]] bool OnScreenScale(Real48 v) { return OnScreenScale(v.ToLongDouble()); }
+
 class Plotter {
 public:
     Plotter(unsigned xmax, unsigned ymax, Real48 scale, Real48 aspect, const PcxScreen& screen)
@@ -45,8 +51,13 @@ public:
     // Ink pixel at picture column c, row r (both from 1).
     void Ink(long c, long r) const {
         if (c > static_cast<long>(xmax_)) return;  // only the first plane, up to Xmax
-        const long sx = screen_.maxX / 2 + RoundAway(Operand(Real48(static_cast<int>(c - xmax_ / 2))) * Operand(scale_));
-        const long sy = screen_.maxY / 2 + RoundAway(Operand(Real48(static_cast<int>(r - ymax_ / 2))) * Operand(scale_) * Operand(aspect_));
+        const auto dx = Operand(Real48(static_cast<int>(c - xmax_ / 2))) * Operand(scale_);
+        const auto dy = Operand(Real48(static_cast<int>(r - ymax_ / 2))) * Operand(scale_) * Operand(aspect_);
+        // A huge scale puts the pixel far off the screen: such offsets are not
+        // converted to integers, which they would overflow.
+        if (!OnScreenScale(dx) || !OnScreenScale(dy)) return;
+        const long sx = screen_.maxX / 2 + RoundAway(dx);
+        const long sy = screen_.maxY / 2 + RoundAway(dy);
         if (sx > 0 && sx < screen_.maxX && sy > 0 && sy < screen_.maxY) screen_.plot(static_cast<int>(sx), static_cast<int>(sy));
     }
 
@@ -62,15 +73,15 @@ private:
 
 bool PcxExists(std::string_view name) {
     if (name.empty()) return false;
-    std::ifstream file(FileName(name), std::ios::binary);
-    return file.is_open();
+    return OpenRegularFile(FileName(name), kLargestPcxFile).has_value();
 }
 
 void DrawPcx(std::string_view name, Real48 scale, Real48 aspect, const PcxScreen& screen) {
-    std::ifstream file(FileName(name), std::ios::binary);
-    if (!file.is_open()) return;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    DecodePcx(bytes, scale, aspect, screen);
+    const std::optional<FileHandle> file = OpenRegularFile(FileName(name), kLargestPcxFile);
+    if (!file) return;
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadUpTo(*file, kLargestPcxFile);
+    if (!bytes) return;
+    DecodePcx(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), scale, aspect, screen);
 }
 
 void DecodePcx(std::string_view bytes, Real48 scale, Real48 aspect, const PcxScreen& screen) {

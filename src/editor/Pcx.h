@@ -2,10 +2,16 @@
 // drawn centred and scaled, in one colour, ink pixels only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
 #include "common/Real48.h"
+
+// The largest picture file taken: a drawing scanned at 600 dpi on an A4 sheet,
+// one byte a pixel, is half of it. What is larger, and what is no regular
+// file (a FIFO, a device), counts as a file that cannot be opened.
+inline constexpr std::size_t kLargestPcxFile = std::size_t{64} << 20;
 
 // True when "<name>.PCX" can be opened for reading; ".PCX" is always appended.
 bool PcxExists(std::string_view name);

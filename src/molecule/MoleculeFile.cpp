@@ -15,6 +15,7 @@
 #include "common/Cp437.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -136,33 +137,6 @@ bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
 
 // ---- Reading
 
-// An open file descriptor, closed on every way out.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileHandle& operator=(FileHandle&&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Only a regular file counts: a directory, a pipe or a device named like a
-// molecule file is no molecule file (and a pipe would block the program).
-std::optional<FileHandle> OpenRegularFile(const std::string& path) {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.Get() < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return file;
-}
-
 // The typed name as it stands, or else the file of the same directory (the
 // current one for a bare name) whose name matches it apart from ASCII case
 // (the first in byte order when several do).
@@ -184,22 +158,6 @@ std::optional<FileHandle> OpenMoleculeFile(std::string_view typedName) {
     for (const std::string& candidate : matches)
         if (auto file = OpenRegularFile(prefix + candidate)) return file;
     return std::nullopt;
-}
-
-// Up to the largest size a molecule file can have; what follows is ignored.
-std::optional<std::vector<std::uint8_t>> ReadUpToLargestFile(const FileHandle& file) {
-    std::vector<std::uint8_t> bytes(kLargestMoleculeFile);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    bytes.shrink_to_fit();
-    return bytes;
 }
 
 std::string_view FaultMessage(FileFault fault) {
@@ -322,7 +280,8 @@ void Molecule::Load(std::string_view fileName, Console& console) {
         Report(console, "Fichier inexistant.");
         return;
     }
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadUpToLargestFile(*file);
+    // Up to the largest size a molecule file can have; what follows is ignored.
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadUpTo(*file, kLargestMoleculeFile);
     if (!bytes) {
         Report(console, "Lecture du fichier impossible."_cp);
         return;

@@ -1,6 +1,7 @@
 // The graphic editor in whole sessions on the headless screen, the mouse
 // scripted: presses, drags and keys in the order a user gives them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -294,6 +295,25 @@ TEST(GraphicEditor, TheBackgroundStaysUnderEveryRedraw) {
     EXPECT_NE(GetPixel(kCx + 100, kCy + 100), kBlack);         // the carbon dot
     const auto* question = s.ScreenWith("Echelle du fond : 2");
     EXPECT_NE(question, nullptr);
+}
+
+// A background named after a FIFO is a picture that cannot be opened: the
+// editor asks no scale and works without it, and nothing waits on the FIFO.
+TEST(GraphicEditor, ABackgroundThatIsNoFileIsLeftOut) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orvane-editor-fifo-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    ASSERT_EQ(::mkfifo("PLAN.PCX", 0600), 0);
+    std::deque<Event> e;
+    Click(e, kCx + 100, kCy + 100);
+    EditorSession s("\n8\nPLAN\n", e, kShowMolecule);
+    EXPECT_EQ(s.Run(), 0);
+    fs::current_path(previous);
+    fs::remove_all(dir);
+    EXPECT_EQ(s.ScreenWith("Echelle du fond"), nullptr);
+    EXPECT_NE(s.ScreenWith(" 1 C    ("), nullptr) << "the atom clicked in the editor";
 }
 
 TEST(MousePointer, DrawnOverThePictureWithTheMasks) {

@@ -1,6 +1,7 @@
 #include "editor/Pcx.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +114,57 @@ TEST(Pcx, TheExtensionIsAlwaysAppended) {
     EXPECT_EQ(pixels.size(), 8u);
     fs::current_path(previous);
     fs::remove_all(dir);
+}
+
+// What is no regular file, or is larger than any picture the editor can use,
+// is a file that cannot be opened: found at once, never waited on, never read.
+TEST(Pcx, FifosDevicesAndHugeFilesCannotBeOpened) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orvane-pcx-odd-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    ASSERT_EQ(::mkfifo("FIFO.PCX", 0600), 0);
+    fs::create_symlink("/dev/zero", "ZERO.PCX");
+    {
+        std::ofstream sparse("SPARSE.PCX", std::ios::binary);
+        sparse << Picture({1, 8, 1, 1, 1}, std::string(1, '\0'));
+    }
+    fs::resize_file("SPARSE.PCX", std::uintmax_t{8} << 30);  // 8 GB, holes but for the header
+    {
+        std::ofstream large("LARGE.PCX", std::ios::binary);
+        large << Picture({1, 8, 1, 1, 1}, std::string(1, '\0'));
+    }
+    fs::resize_file("LARGE.PCX", kLargestPcxFile + 1);
+    {
+        std::ofstream limit("LIMIT.PCX", std::ios::binary);
+        limit << Picture({1, 8, 1, 1, 1}, std::string(1, '\0'));
+    }
+    fs::resize_file("LIMIT.PCX", kLargestPcxFile);
+    fs::create_directory("DIR.PCX");
+    for (const char* name : {"FIFO", "ZERO", "SPARSE", "LARGE", "DIR"}) {
+        EXPECT_FALSE(PcxExists(name)) << name;
+        int plotted = 0;
+        DrawPcx(name, Real48(1), Real48(1), PcxScreen{20, 20, [&](int, int) { ++plotted; }});
+        EXPECT_EQ(plotted, 0) << name;
+    }
+    EXPECT_TRUE(PcxExists("LIMIT"));
+    Pixels pixels;
+    DrawPcx("LIMIT", Real48(1), Real48(1), PcxScreen{20, 20, [&](int x, int y) { pixels.emplace(x, y); }});
+    EXPECT_EQ(pixels.size(), 8u);
+    fs::current_path(previous);
+    fs::remove_all(dir);
+}
+
+// Any scale, however large: far pixels are dropped, never converted (the
+// undefined-behaviour sanitizer watches the conversions). Only the pixel at
+// the picture's centre, (Xmax div 2, Ymax div 2), stays where it is.
+TEST(Pcx, HugeScalesPutEveryOtherPixelOffTheScreen) {
+    const std::string picture = Picture({1, 16, 2, 1, 2}, std::string(4, '\0'));  // all ink
+    for (const char* scale : {"1e30", "-1e30", "1.7e38", "-1.7e38", "1e6", "-1e6"})
+        EXPECT_EQ(Draw(picture, *Real48::Parse(scale)), (Pixels{{319, 239}})) << scale;
+    EXPECT_EQ(Draw(picture, *Real48::Parse("1e5")), (Pixels{{319, 239}}));
+    EXPECT_EQ(Draw(picture, *Real48::Parse("3")).size(), 32u) << "columns 1 to 16, rows 1 and 2";
 }
 
 }  // namespace
