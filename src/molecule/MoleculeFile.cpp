@@ -92,8 +92,11 @@ bool HasMoleculeExtension(std::string_view fileName) {
 
 // A name read from a file made elsewhere must not lead the file out of the
 // current directory, nor hide it from the listing as "." or "..".
+// "?" and "*" are no part of a file name either: they match names, and "?"
+// stands for each typed character the code page cannot hold, so two such
+// names would write the same file.
 bool UsableAsFileName(std::string_view name) {
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos && name != "." && name != "..";
+    return name.find_first_of(std::string_view("/\\\0?*", 5)) == std::string_view::npos && name != "." && name != "..";
 }
 
 // ---- Writing
@@ -109,30 +112,90 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-// The permissions the new file gets: those of the file it replaces, or what
-// a newly created file would have.
-mode_t NewFileMode(const std::string& path) {
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+// The file a save writes: a symbolic link is followed to the file it names,
+// so the link stays and the file it points to gets the molecule.
+std::filesystem::path SaveTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(target, error)) return target;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;  // a loop of links: the open fails and says so
+}
+
+// What a newly created file gets: the umask's permissions.
+mode_t DefaultMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
-// The whole file goes to a temporary file of the same directory, which then
-// replaces the old one in a single rename: a failure at any point leaves the
-// old file as it was and no half-written file behind.
-bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+bool SyncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes the existing file itself: for a file with other hard links, which a
+// replacement would split off, and in a directory where no temporary file can
+// be made.
+bool RewriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+// The save as careful editors make it. The whole file goes to a temporary
+// file beside the one it replaces, which a single rename then puts in its
+// place: a failure at any point leaves the old file as it was and nothing
+// half-written behind. The replacement keeps the old file's permissions and,
+// where allowed, its owner; file and directory reach the disk before the save
+// counts as done. A file nobody may write is refused.
+bool ReplaceFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path target = SaveTarget(name);
+    const std::string path = target.string();
+    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) return false;
+
     // Hidden and short, so the listing skips it and a long molecule name
     // cannot make it too long for the file system.
-    char temporary[] = ".orvane-XXXXXX";
-    const int fd = ::mkostemp(temporary, O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, NewFileMode(path)) == 0 && ::fsync(fd) == 0;
+    std::string temporary = (target.has_parent_path() ? directory + "/" : std::string()) + ".orvane-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return exists && (errno == EACCES || errno == EROFS || errno == EPERM) && RewriteInPlace(path, bytes);
+    bool ok = WriteAll(fd, bytes);
+    if (ok && exists) {
+        // Only root may give a file away; anybody may keep its group when
+        // they belong to it. Failing both, the file is the saver's own.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;  // after the chown, which clears set-id bits
+    } else if (ok) {
+        ok = ::fchmod(fd, DefaultMode()) == 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary, path.c_str()) == 0;
-    if (!ok) ::unlink(temporary);
-    return ok;
+    if (ok && exists && old.st_nlink > 1) {
+        // The copy just written is there in case the rewrite fails half-way.
+        if (RewriteInPlace(path, bytes)) {
+            ::unlink(temporary.c_str());
+            return true;
+        }
+    }
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectory(directory);
+    return true;
 }
 
 // ---- Reading

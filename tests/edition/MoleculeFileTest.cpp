@@ -232,6 +232,11 @@ private:
     bool active_ = false;
 };
 
+ino_t InodeOf(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 bool CanCreateFileIn(const fs::path& dir) {
     const fs::path probe = dir / "probe";
     const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
@@ -241,10 +246,12 @@ bool CanCreateFileIn(const fs::path& dir) {
     return true;
 }
 
-TEST_F(SavingTest, ReadOnlyDirectory) {
+// Where no temporary file can be made but the file itself may be written, the
+// file is written in place.
+TEST_F(SavingTest, ReadOnlyDirectoryWritesTheFileInPlace) {
     RunSession(Typed({"", "4", "2", "0"}));
-    const Bytes before = ReadBytes("BENZENE.MOL");
-    ASSERT_EQ(before.size(), 405u);
+    ASSERT_EQ(ReadBytes("BENZENE.MOL").size(), 405u);
+    const ino_t inode = InodeOf("BENZENE.MOL");
     fs::permissions(Work(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec);
     SessionResult r;
     {
@@ -253,7 +260,9 @@ TEST_F(SavingTest, ReadOnlyDirectory) {
         r = RunSession(kSaveAgain);
     }
     fs::permissions(Work(), fs::perms::owner_all, fs::perm_options::add);
-    ExpectFailedSaveKeptEverything(r, before);
+    EXPECT_EQ(ScreenWith(r, kWriteFailed), nullptr);
+    EXPECT_EQ(ReadBytes("BENZENE.MOL").size(), 405u - 20 - 8) << "five atoms, four bonds";
+    EXPECT_EQ(InodeOf("BENZENE.MOL"), inode);
     EXPECT_EQ(Entries(), std::set<std::string>{"BENZENE.MOL"});
 }
 
@@ -290,6 +299,79 @@ TEST_F(SavingTest, DiskFullInTheMiddleOfTheFile) {
     }
     ExpectFailedSaveKeptEverything(r, before);
     EXPECT_EQ(Entries(), std::set<std::string>{"BENZENE.MOL"});
+}
+
+// A file nobody may write is not replaced, whoever saves.
+TEST_F(SavingTest, AReadOnlyFileIsRefused) {
+    RunSession(Typed({"", "4", "2", "0"}));
+    const Bytes before = ReadBytes("BENZENE.MOL");
+    fs::permissions("BENZENE.MOL", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const SessionResult r = RunSession(kSaveAgain);
+    ExpectFailedSaveKeptEverything(r, before);
+    EXPECT_EQ(fs::status("BENZENE.MOL").permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Entries(), std::set<std::string>{"BENZENE.MOL"});
+}
+
+// A link is followed: the file it names gets the molecule, beside which the
+// temporary file was made, and the link stays a link.
+TEST_F(SavingTest, ASymbolicLinkIsWrittenThrough) {
+    RunSession(Typed({"", "4", "2", "0"}));
+    fs::create_directory(Outside() / "store");
+    fs::rename("BENZENE.MOL", Outside() / "store" / "KEPT.MOL");
+    fs::create_symlink("../store/KEPT.MOL", "BENZENE.MOL");
+    RunSession(kSaveAgain);
+    EXPECT_TRUE(fs::is_symlink("BENZENE.MOL"));
+    EXPECT_EQ(ReadBytes(Outside() / "store" / "KEPT.MOL").size(), 405u - 20 - 8);
+    EXPECT_EQ(Entries(), std::set<std::string>{"BENZENE.MOL"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(Outside() / "store"), fs::directory_iterator()), 1);
+    // A link to a file not there yet makes that file.
+    fs::remove(Outside() / "store" / "KEPT.MOL");
+    RunSession(Typed({"", "4", "2", "0"}));
+    EXPECT_TRUE(fs::is_symlink("BENZENE.MOL"));
+    EXPECT_EQ(ReadBytes(Outside() / "store" / "KEPT.MOL").size(), 405u);
+}
+
+// Hard links stay joined; the mode and the owner stay the file's.
+TEST_F(SavingTest, HardLinksModeAndOwnerAreKept) {
+    RunSession(Typed({"", "4", "2", "0"}));
+    fs::create_hard_link("BENZENE.MOL", "OTHER.MOL");
+    fs::permissions("BENZENE.MOL", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown("BENZENE.MOL", 65534, 65534), 0);
+    }
+    RunSession(kSaveAgain);
+    EXPECT_EQ(fs::hard_link_count("BENZENE.MOL"), 2u);
+    EXPECT_EQ(ReadBytes("OTHER.MOL").size(), 405u - 20 - 8);
+    EXPECT_EQ(fs::status("BENZENE.MOL").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"BENZENE.MOL", "OTHER.MOL"}));
+    // Replaced (one link only), the file keeps mode and owner too.
+    fs::remove("OTHER.MOL");
+    const ino_t before = InodeOf("BENZENE.MOL");
+    RunSession(Typed({"", "4", "2", "0"}));
+    EXPECT_NE(InodeOf("BENZENE.MOL"), before) << "replaced by a rename";
+    EXPECT_EQ(ReadBytes("BENZENE.MOL").size(), 405u);
+    EXPECT_EQ(fs::status("BENZENE.MOL").permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat status {};
+    ASSERT_EQ(::stat("BENZENE.MOL", &status), 0);
+    if (root) {
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+    } else {
+        EXPECT_EQ(status.st_uid, ::geteuid());
+    }
+}
+
+// Typed characters that the code page cannot hold become "?": such a name,
+// and one with the wildcards "?" or "*", would name the wrong file.
+TEST_F(SavingTest, NamesWithWildcardsOrUnknownCharactersAreRefused) {
+    const std::string message = "Ce nom ne peut pas servir de nom de fichier, la molécule n'est pas sauvegardée.";
+    for (const char* typed : {"中文", "a?b", "x*", "€"}) {
+        SCOPED_TRACE(typed);
+        const SessionResult r = RunSession(Typed({"", "6", "1", typed, "6", "", "0", "0"}));
+        EXPECT_NE(ScreenWith(r, message), nullptr);
+        EXPECT_TRUE(Entries().empty());
+    }
 }
 
 TEST_F(SavingTest, TheTargetIsADirectory) {
