@@ -106,6 +106,8 @@ std::string ScreenRecord(const Screen& screen) {
 
 }  // namespace
 
+void RestoreTerminalAtOnce() { RestoreTerminalFromSignal(); }
+
 // ---- PipeDevice
 
 // The input buffer is taken once, up front: grown during the run it would

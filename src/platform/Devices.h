@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ConsoleDevice.h"
+#include "platform/TerminalRestore.h"
 
 // Input from a file descriptor or a string; output is a record of what a user
 // would have seen: the screen each time the program waits for input and the

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/Cp437.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Memory.h"
 
 namespace {
@@ -85,6 +86,7 @@ bool GraphicsWindow::Open(const char* title, int width, int height) {
         Close();
         return false;
     }
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") EndTheRunWhenTheDisplayIsLost();
     width_ = width;
     height_ = height;
     scale_ = FittingScale(width, height);

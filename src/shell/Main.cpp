@@ -9,6 +9,7 @@
 
 #include "platform/Console.h"
 #include "platform/Devices.h"
+#include "platform/DisplayLoss.h"
 #include "shell/CommandLine.h"
 #include "shell/Program.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
             break;
     }
 
+    SetProgramNameForMessages(ProgramName());
     InstallSignalHandlers();
     std::unique_ptr<ConsoleDevice> device;
     if (StandardStreamsAreTerminal())

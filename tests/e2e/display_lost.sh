@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The X server ends while a window of the program is open (the graphic editor,
+# then results item 3's picture): the run ends at once, the terminal is given
+# back, one line says why, the exit code is 3. On a terminal under tmux, with
+# a private Xvfb that the test kills. Skipped (77) without Xvfb.
+set -euo pipefail
+exe=$(realpath "$1")
+edition=$2
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
+command -v xdotool >/dev/null || { echo "xdotool is not installed"; exit 1; }
+session="orvane-display-$$-$edition"
+work=$(mktemp -d)
+server=""
+cleanup() {
+    tmux kill-session -t "$session" 2>/dev/null || true
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+capture() { tmux capture-pane -p -t "$session"; }
+fail() { echo "FAIL: $*"; echo "---- screen:"; capture; echo "---- errors:"; cat errors 2>/dev/null; exit 1; }
+wait_until() {  # condition, seconds
+    local deadline=$((SECONDS + ${2:-10}))
+    until eval "$1"; do
+        ((SECONDS > deadline)) && fail "timed out waiting for: $1"
+        sleep 0.1
+    done
+}
+
+start_server() {
+    rm -f display
+    Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>display 2>/dev/null &
+    server=$!
+    wait_until "[ -s display ]"
+    display=":$(cat display)"
+}
+
+# keys to send before the window opens, one per argument
+run_until_window() {
+    tmux kill-session -t "$session" 2>/dev/null || true
+    tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+        "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display '$exe' 2>errors; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 60"
+    wait_until "capture | grep -qF 'Appuyez sur une touche'"
+    tmux send-keys -t "$session" x
+    for keys in "$@"; do
+        sleep 0.3
+        tmux send-keys -t "$session" "$keys" Enter
+    done
+    wait_until "DISPLAY=$display xdotool search --name '^ORVANE' >/dev/null 2>&1"
+}
+
+lose_display() {
+    local started=$SECONDS
+    kill -9 "$server"
+    wait "$server" 2>/dev/null || true
+    server=""
+    wait_until "capture | grep -q '^exit='" 10
+    capture | grep -qx "exit=3" || fail "exit code: $(capture | grep '^exit=')"
+    ((SECONDS - started <= 5)) || fail "the end took $((SECONDS - started)) s"
+    [ "$(cat errors)" = "$(basename "$exe"): l'écran graphique a été perdu, fin du programme." ] || fail "the message"
+    sleep 0.3
+    grep -q " icanon " stty.txt || fail "terminal left in raw mode"
+    grep -q " echo " stty.txt || fail "terminal echo not restored"
+}
+
+start_server
+run_until_window 8 ""          # the graphic editor, no background
+lose_display
+
+start_server
+run_until_window 4 3 "" 9 3 1  # benzene, diagonalised, results item 3, orbital 1
+lose_display
+echo "display lost ok"
