@@ -45,8 +45,9 @@ void OnStopSignal(int signal) {
 void OnResize(int) { terminalResized = true; }
 void OnContinue(int) { programContinued = true; }
 
-// A stop asked from outside (kill -TSTP): the terminal goes back to the
-// shell as it was, and the program stops until it is continued.
+// Ctrl-Z (or kill -TSTP): the terminal goes back to the shell as it was, and
+// the program stops until it is continued (fg), when it takes the terminal
+// again and draws its screen.
 void OnTerminalStop(int) {
     const int savedErrno = errno;
     RestoreTerminalFromSignal();
@@ -208,7 +209,6 @@ void TerminalDevice::EnterRawMode() {
     raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON | INLCR));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a suspended raw terminal would be garbled
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     terminalRaw = true;
     WriteAll("\x1b[?1049h\x1b[H\x1b[2J");

@@ -63,6 +63,18 @@ tmux send-keys -t "$session" 7 Enter
 sleep 0.5
 capture | grep -qF "BENZENE" && fail "no raw input after the continue"
 
+# Ctrl-Z stops it the same way; fg (here kill -CONT) brings the screen back.
+tmux send-keys -t "$session" 4 Enter
+wait_for "BENZENE"
+tmux send-keys -t "$session" C-z
+sleep 0.5
+capture | grep -qF "0 - FIN" && fail "the screen kept after Ctrl-Z"
+kill -CONT "$pid"
+wait_for "BENZENE"
+tmux send-keys -t "$session" 7 Enter
+sleep 0.5
+capture | grep -qF "BENZENE" && fail "no raw input after Ctrl-Z and the continue"
+
 # Ctrl-C during the wait for room ends the run and gives the terminal back.
 resize 80 20
 wait_for "trop petit"
