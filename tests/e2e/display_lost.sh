@@ -35,6 +35,8 @@ start_server() {
     server=$!
     wait_until "[ -s display ]"
     display=":$(cat display)"
+    # Taking connections, before the program tries one.
+    wait_until "DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1"
 }
 
 # keys to send before the window opens, one per argument
