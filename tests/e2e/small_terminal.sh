@@ -5,21 +5,7 @@
 set -euo pipefail
 exe=$1
 edition=$2
-session="orvane-small-$$-$edition"
-work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-capture() { tmux capture-pane -p -t "$session"; }
-wait_for() {  # text, seconds
-    local deadline=$((SECONDS + ${2:-10}))
-    until capture | grep -qF -- "$1"; do
-        if ((SECONDS > deadline)); then
-            echo "timed out waiting for: $1"; echo "---- screen:"; capture; exit 1
-        fi
-        sleep 0.1
-    done
-}
-fail() { echo "FAIL: $*"; echo "---- screen:"; capture; exit 1; }
+source "$(dirname "$0")/tmux_session.sh"
 resize() { tmux resize-window -t "$session" -x "$1" -y "$2"; }
 
 # The program's own process id, to stop and continue it (other tests run the

@@ -4,21 +4,7 @@
 set -euo pipefail
 exe=$1
 edition=$2
-session="orvane-test-$$-$edition"
-work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-capture() { tmux capture-pane -p -t "$session"; }
-wait_for() {  # text, seconds
-    local deadline=$((SECONDS + ${2:-10}))
-    until capture | grep -qF -- "$1"; do
-        if ((SECONDS > deadline)); then
-            echo "timed out waiting for: $1"; echo "---- screen:"; capture; exit 1
-        fi
-        sleep 0.1
-    done
-}
-fail() { echo "FAIL: $*"; echo "---- screen:"; capture; exit 1; }
+source "$(dirname "$0")/tmux_session.sh"
 
 tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "'$exe'; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 30"
 wait_for "Appuyez sur une touche"

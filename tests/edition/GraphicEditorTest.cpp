@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -22,6 +23,7 @@
 #include "platform/Devices.h"
 #include "shell/Program.h"
 #include "support/Frame.h"
+#include "support/ScopedDirectory.h"
 #include "support/Session.h"
 
 namespace {
@@ -267,11 +269,7 @@ TEST(GraphicEditor, ZoomKeysScaleTheDrawing) {
 namespace {
 
 TEST(GraphicEditor, TheBackgroundStaysUnderEveryRedraw) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("orvane-editor-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    std::optional<ScopedDirectory> dir(std::in_place, "orvane-editor");
     // A one-bit picture of 16 x 2 pixels, all ink on its first row.
     std::string pcx(128, '\0');
     pcx[3] = 1;
@@ -286,8 +284,7 @@ TEST(GraphicEditor, TheBackgroundStaysUnderEveryRedraw) {
     e.push_back('\t');  // a redraw with the atom on it
     EditorSession s("\n8\nPLAN\n2\n", e, "0\n");
     EXPECT_EQ(s.Run(), 0);
-    fs::current_path(previous);
-    fs::remove_all(dir);
+    dir.reset();
     // Picture pixel (c, 1) lands at 319 + round((c - 8) * 2), 239 + round((1 - 1) * 2).
     for (int c = 1; c <= 16; ++c) EXPECT_EQ(GetPixel(kCx + 2 * (c - 8), kCy), kLightRed) << c;
     EXPECT_EQ(GetPixel(kCx + 2 * (1 - 8) + 1, kCy), kBlack);  // scale 2: the dots fall apart
@@ -300,18 +297,12 @@ TEST(GraphicEditor, TheBackgroundStaysUnderEveryRedraw) {
 // A background named after a FIFO is a picture that cannot be opened: the
 // editor asks no scale and works without it, and nothing waits on the FIFO.
 TEST(GraphicEditor, ABackgroundThatIsNoFileIsLeftOut) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("orvane-editor-fifo-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const ScopedDirectory dir("orvane-editor-fifo");
     ASSERT_EQ(::mkfifo("PLAN.PCX", 0600), 0);
     std::deque<Event> e;
     Click(e, kCx + 100, kCy + 100);
     EditorSession s("\n8\nPLAN\n", e, kShowMolecule);
     EXPECT_EQ(s.Run(), 0);
-    fs::current_path(previous);
-    fs::remove_all(dir);
     EXPECT_EQ(s.ScreenWith("Echelle du fond"), nullptr);
     EXPECT_NE(s.ScreenWith(" 1 C    ("), nullptr) << "the atom clicked in the editor";
 }

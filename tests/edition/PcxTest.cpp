@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "support/ScopedDirectory.h"
+
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
@@ -100,11 +102,7 @@ TEST(Pcx, AHugeHeaderCostsOnlyWhatTheFileHolds) {
 }
 
 TEST(Pcx, TheExtensionIsAlwaysAppended) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("orvane-pcx-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const ScopedDirectory dir("orvane-pcx");
     std::ofstream("PLAN.PCX") << Picture({1, 8, 1, 1, 1}, std::string(1, '\0'));
     EXPECT_TRUE(PcxExists("PLAN"));
     EXPECT_FALSE(PcxExists("PLAN.PCX"));  // looked for as PLAN.PCX.PCX
@@ -112,18 +110,13 @@ TEST(Pcx, TheExtensionIsAlwaysAppended) {
     Pixels pixels;
     DrawPcx("PLAN", Real48(1), Real48(1), PcxScreen{20, 20, [&](int x, int y) { pixels.emplace(x, y); }});
     EXPECT_EQ(pixels.size(), 8u);
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 // What is no regular file, or is larger than any picture the editor can use,
 // is a file that cannot be opened: found at once, never waited on, never read.
 TEST(Pcx, FifosDevicesAndHugeFilesCannotBeOpened) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("orvane-pcx-odd-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    const ScopedDirectory dir("orvane-pcx-odd");
     ASSERT_EQ(::mkfifo("FIFO.PCX", 0600), 0);
     fs::create_symlink("/dev/zero", "ZERO.PCX");
     {
@@ -152,8 +145,6 @@ TEST(Pcx, FifosDevicesAndHugeFilesCannotBeOpened) {
     Pixels pixels;
     DrawPcx("LIMIT", Real48(1), Real48(1), PcxScreen{20, 20, [&](int x, int y) { pixels.emplace(x, y); }});
     EXPECT_EQ(pixels.size(), 8u);
-    fs::current_path(previous);
-    fs::remove_all(dir);
 }
 
 // Any scale, however large: far pixels are dropped, never converted (the
