@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "molecule/LineEditor.h"
 #include "molecule/Molecule.h"
 #include "molecule/MoleculeFile.h"
 #include "platform/Console.h"
@@ -75,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LeaveAtOnce device;
     Console console(device);
-    m.EditLines(console);
+    EditLines(m, console);
     return 0;
 }

@@ -6,9 +6,10 @@
 
 #include "common/Cp437.h"
 #include "common/Format.h"
-#include "common/ReadReal.h"
+#include "coupling/CouplingEditor.h"
 #include "coupling/CouplingTable.h"
 #include "platform/Console.h"
+#include "platform/ReadReal.h"
 
 namespace {
 
@@ -123,12 +124,12 @@ void AskBondType(CouplingTable& table, Console& console) {
 
 }  // namespace
 
-void CouplingTable::Edit(Console& console) {
+void Edit(CouplingTable& table, Console& console) {
     for (;;) {
-        DrawScreen(*this, console);
+        DrawScreen(table, console);
         switch (console.ReadChoice()) {
-            case '1': AskAtomType(*this, console); break;
-            case '2': AskBondType(*this, console); break;
+            case '1': AskAtomType(table, console); break;
+            case '2': AskBondType(table, console); break;
             case '3':
             case '4':
                 console.Write("Non-définie actuellement"_cp);
@@ -136,10 +137,10 @@ void CouplingTable::Edit(Console& console) {
                 console.WaitForEnter();
                 break;
             case '5':
-                Empty();
-                LoadUsualValues();
+                table.Empty();
+                table.LoadUsualValues();
                 break;
-            case '6': Empty(); break;
+            case '6': table.Empty(); break;
             case '0': return;
             default: break;
         }

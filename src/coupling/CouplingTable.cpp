@@ -1,7 +1,5 @@
 #include "coupling/CouplingTable.h"
 
-#include "common/Cp437.h"
-#include "platform/Console.h"
 
 void CouplingTable::AddAtomType(std::string_view name, Real h, std::int16_t electrons) {
     atomTypes_.push_back(AtomType{std::string(name.substr(0, 5)), h, electrons});
@@ -18,45 +16,28 @@ const AtomType* CouplingTable::FindAtomType(std::string_view name) const {
     return nullptr;
 }
 
-Real CouplingTable::AtomEnergy(std::string_view name, bool& failed, Console& console) const {
-    failed = false;
+std::optional<Real> CouplingTable::AtomEnergy(std::string_view name) const {
     name = name.substr(0, 5);
     if (name == kCarbon) return Real(0);
     if (const AtomType* row = FindAtomType(name)) return row->H;
-    console.Write("Atome d'énergie inconnu"_cp);
-    console.WriteLn();
-    console.WaitForEnter();
-    failed = true;
-    return Real();
+    return std::nullopt;
 }
 
-Real CouplingTable::BondEnergy(std::string_view name1, std::string_view name2, bool& failed, Console& console) const {
-    failed = false;
+std::optional<Real> CouplingTable::BondEnergy(std::string_view name1, std::string_view name2) const {
     name1 = name1.substr(0, 5);
     name2 = name2.substr(0, 5);
     if (name1 == kCarbon && name2 == kCarbon) return Real(1);
     for (const BondType& row : bondTypes_) {
         if ((row.Name1 == name1 && row.Name2 == name2) || (row.Name1 == name2 && row.Name2 == name1)) return row.K;
     }
-    console.Write("Liaison d'énergie inconnue"_cp);
-    console.WriteLn();
-    console.Write(name1);
-    console.Write(" ");
-    console.Write(name2);
-    console.WriteLn();
-    console.WaitForEnter();
-    failed = true;
-    return Real();
+    return std::nullopt;
 }
 
-std::int16_t CouplingTable::PiElectrons(std::string_view name, Console& console) const {
+std::optional<std::int16_t> CouplingTable::PiElectrons(std::string_view name) const {
     name = name.substr(0, 5);
     if (name == kCarbon) return 1;
     if (const AtomType* row = FindAtomType(name)) return row->Electrons;
-    console.Write("Atome de charge inconnue");
-    console.WriteLn();
-    console.WaitForEnter();
-    console.Halt(0);
+    return std::nullopt;
 }
 
 void CouplingTable::LoadUsualValues() {

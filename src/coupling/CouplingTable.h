@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/Real.h"
-
-class Console;
 
 struct AtomType {
     std::string Name;  // five characters in practice ("N1   ")
@@ -41,21 +40,17 @@ public:
     void AddAtomType(std::string_view name, Real h, std::int16_t electrons);
     void AddBondType(std::string_view name1, std::string_view name2, Real k);
 
-    // The type's h. An unknown type is reported, waits for Enter, and sets failed.
-    Real AtomEnergy(std::string_view name, bool& failed, Console& console) const;
-    // The pair's k in either order. An unknown pair is reported with both
-    // names, waits for Enter, and sets failed.
-    Real BondEnergy(std::string_view name1, std::string_view name2, bool& failed, Console& console) const;
-    // The type's π electrons. An unknown type ends the program after its message.
-    std::int16_t PiElectrons(std::string_view name, Console& console) const;
+    // The type's h; nothing for an unknown type.
+    std::optional<Real> AtomEnergy(std::string_view name) const;
+    // The pair's k in either order; nothing for an unknown pair.
+    std::optional<Real> BondEnergy(std::string_view name1, std::string_view name2) const;
+    // The type's π electrons; nothing for an unknown type.
+    std::optional<std::int16_t> PiElectrons(std::string_view name) const;
 
     // Appends the usual atom and bond types to whatever the table holds.
     void LoadUsualValues();
     // No rows left; carbon stays, being built in.
     void Empty();
-
-    // The coupling-constant editor.
-    void Edit(Console& console);
 
 private:
     const AtomType* FindAtomType(std::string_view name) const;

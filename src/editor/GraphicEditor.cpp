@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/Cp437.h"
-#include "common/ReadReal.h"
 #include "coupling/CouplingTable.h"
 #include "editor/Mouse.h"
 #include "editor/Pcx.h"
@@ -15,6 +14,7 @@
 #include "graphics/Pictures.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
+#include "platform/ReadReal.h"
 
 namespace {
 

@@ -9,11 +9,9 @@
 #define ORVANE_SSE2_SEARCH 1
 #endif
 
-#include "common/Cp437.h"
 #include "hmo/PlaneRotation.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
-#include "platform/Console.h"
 
 namespace {
 
@@ -330,39 +328,21 @@ bool AllFinite(const JacobiResult& result) {
 
 }  // namespace
 
-bool SecularMatrix::Diagonalise(Molecule& molecule, Console& console, int maxPasses) const {
+Diagonalisation SecularMatrix::Diagonalise(Molecule& molecule, int maxPasses) const {
     const JacobiResult result = RunJacobi(*this, PivotSearch::ColumnMaxima, false, maxPasses);
-    const int n = Order;
-    if (!result.converged || !AllFinite(result)) {
-        console.WriteLn();
-        if (!result.converged) {
-            console.Write("Diagonalisation impossible : pas de convergence en "_cp);
-            console.WriteInteger(maxPasses);
-            console.Write(" passes.");
-        } else {
-            console.Write("Diagonalisation impossible : les constantes de couplage dépassent les nombres du calcul."_cp);
-        }
-        console.WriteLn();
-        console.WaitForEnter();
-        return false;
+    Diagonalisation outcome;
+    outcome.passes = result.passes;
+    if (!result.converged) {
+        outcome.fault = DiagonalisationFault::NoConvergence;
+        return outcome;
     }
-    console.WriteLn();
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            console.WriteFixed(Wide(result.V(j, i)), 2, 3);
-            console.Write("  ");
-            molecule.Vector(i)[j] = result.V(j, i);
-        }
-        console.WriteLn();
+    if (!AllFinite(result)) {
+        outcome.fault = DiagonalisationFault::NotFinite;
+        return outcome;
     }
-    console.WriteLn();
-    for (int i = 1; i <= n; ++i) {
-        console.WriteFixed(Wide(result.A(i, i)), 2, 3);
-        console.Write("  ");
+    for (int i = 1; i <= Order; ++i) {
+        for (int j = 1; j <= Order; ++j) molecule.Vector(i)[j] = result.V(j, i);
         molecule.Energy(i) = result.A(i, i);
     }
-    console.WriteLn();
-    console.WriteInteger(result.passes);
-    console.WriteLn();
-    return true;
+    return outcome;
 }

@@ -1,16 +1,9 @@
 #include "hmo/LevelOrdering.h"
 
-#include "common/Cp437.h"
 #include "molecule/Molecule.h"
-#include "platform/Console.h"
 
-void OrderLevels(Molecule& molecule, Console& console) {
-    if (molecule.NoResults()) {
-        console.Write("Tentative de classement sur une molécule non calculée"_cp);
-        console.WriteLn();
-        console.WaitForEnter();
-        return;
-    }
+bool OrderLevels(Molecule& molecule) {
+    if (molecule.NoResults()) return false;
     const int n = molecule.AtomCount();
     // Selection sort with a strict comparison: the first of equal largest
     // energies is taken, and the exchanges may reorder equal energies.
@@ -29,4 +22,5 @@ void OrderLevels(Molecule& molecule, Console& console) {
             molecule.Energy(i) = best;
         }
     }
+    return true;
 }

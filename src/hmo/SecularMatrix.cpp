@@ -1,5 +1,7 @@
 #include "hmo/SecularMatrix.h"
 
+#include <optional>
+
 #include "coupling/CouplingTable.h"
 #include "molecule/Molecule.h"
 
@@ -7,21 +9,25 @@ void SecularMatrix::Clear() {
     for (Real& element : Elements) element = Real(0);
 }
 
-bool SecularMatrix::Build(const Molecule& molecule, const CouplingTable& table, Console& console) {
-    bool failed = false;
+std::vector<MatrixFault> SecularMatrix::Build(const Molecule& molecule, const CouplingTable& table) {
+    std::vector<MatrixFault> faults;
     for (int i = 1; i <= molecule.AtomCount(); ++i) {
-        bool missing = false;
-        At(i, i) = table.AtomEnergy(molecule.AtomAt(i).TypeName, missing, console);
-        if (missing) failed = true;
+        const std::string& type = molecule.AtomAt(i).TypeName;
+        const std::optional<Real> h = table.AtomEnergy(type);
+        if (h)
+            At(i, i) = *h;
+        else
+            faults.push_back({MatrixFault::Kind::UnknownAtomType, type.substr(0, 5), {}});
     }
-    if (failed) return false;
+    if (!faults.empty()) return faults;
     for (int b = 1; b <= molecule.BondCount(); ++b) {
         const Bond& bond = molecule.BondAt(b);
-        bool missing = false;
-        Real k = table.BondEnergy(molecule.AtomAt(bond.First).TypeName, molecule.AtomAt(bond.Second).TypeName, missing, console);
-        if (missing) failed = true;
-        At(bond.Second, bond.First) = k;
-        At(bond.First, bond.Second) = k;
+        const std::string& first = molecule.AtomAt(bond.First).TypeName;
+        const std::string& second = molecule.AtomAt(bond.Second).TypeName;
+        const std::optional<Real> k = table.BondEnergy(first, second);
+        if (!k) faults.push_back({MatrixFault::Kind::UnknownPair, first.substr(0, 5), second.substr(0, 5)});
+        At(bond.Second, bond.First) = k.value_or(Real());
+        At(bond.First, bond.Second) = k.value_or(Real());
     }
-    return !failed;
+    return faults;
 }

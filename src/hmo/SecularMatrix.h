@@ -4,17 +4,37 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/Real.h"
 
-class Console;
 class CouplingTable;
 class Molecule;
 
 // The pass counter is a 16-bit number: no molecule of 100 atoms with
 // constants in the editor's range comes near it.
 inline constexpr int kMaxJacobiPasses = 32767;
+
+// A constant the table lacks, as the building met it.
+struct MatrixFault {
+    enum class Kind { UnknownAtomType, UnknownPair };
+    Kind kind;
+    std::string name1;  // the atom type, or the pair's first type
+    std::string name2;  // the pair's second type
+};
+
+// How a diagonalisation ended.
+enum class DiagonalisationFault {
+    None,
+    NoConvergence,  // the pass limit came before the threshold
+    NotFinite,      // a result overflowed the edition's numbers
+};
+
+struct Diagonalisation {
+    DiagonalisationFault fault = DiagonalisationFault::None;
+    int passes = 0;  // including the last, which found nothing to remove
+};
 
 class SecularMatrix {
 public:
@@ -26,16 +46,15 @@ public:
     const Real& At(int r, int c) const { return Elements[static_cast<std::size_t>((r - 1) * Order + (c - 1))]; }
 
     void Clear();
-    // False when an atom type or a bonded pair has no coupling constant; every
-    // missing one has been reported (and waited for) by the table.
-    bool Build(const Molecule& molecule, const CouplingTable& table, Console& console);
-    // Jacobi rotations until no off-diagonal element exceeds 1.0e-5; prints
-    // the coefficient and energy tables and the pass count, and stores the
-    // energies and vectors in the molecule, in the order the rotations leave
-    // them. False, after a message and a wait for Enter, when the rotations
-    // did not end within `maxPasses` passes or gave no finite result: the
-    // molecule's results are then not to be used.
-    bool Diagonalise(Molecule& molecule, Console& console, int maxPasses = kMaxJacobiPasses) const;
+    // The atoms' h on the diagonal, then the bonds' k; the constants the
+    // table lacks, in the order they were looked up (none: the matrix is
+    // built). After an unknown atom type no bond is looked up.
+    std::vector<MatrixFault> Build(const Molecule& molecule, const CouplingTable& table);
+    // Jacobi rotations until no off-diagonal element exceeds 1.0e-5; the
+    // energies and vectors go into the molecule (whose results exist), in the
+    // order the rotations leave them. With a fault the molecule's results are
+    // not to be used.
+    Diagonalisation Diagonalise(Molecule& molecule, int maxPasses = kMaxJacobiPasses) const;
 
     std::int16_t Order;
     std::vector<Real> Elements;

@@ -3,20 +3,16 @@
 
 #include "common/Cp437.h"
 #include "common/Format.h"
-#include "common/ReadReal.h"
+#include "molecule/LineEditor.h"
 #include "molecule/Molecule.h"
+#include "molecule/MoleculeFileScreen.h"
 #include "platform/Console.h"
+#include "platform/ReadReal.h"
 
 namespace {
 
 constexpr int kRowsPerColumn = 12;
 constexpr char kDoubleLine = '\xCD';
-
-void Refuse(Console& console, std::string_view message) {
-    console.Write(message);
-    console.WriteLn();
-    console.WaitForEnter();
-}
 
 bool IsAtomNumber(const Molecule& m, std::int16_t n) { return n >= 1 && n <= m.AtomCount(); }
 
@@ -74,7 +70,7 @@ void AskDeleteAtom(Molecule& m, Console& console) {
     console.Write("Numéro de l'atome à supprimer : "_cp);
     const std::int16_t n = console.ReadInteger();
     if (!IsAtomNumber(m, n)) {
-        Refuse(console, "Ca n'existe pas.");
+        console.Notice("Ca n'existe pas.");
         return;
     }
     m.DeleteAtom(n);
@@ -103,7 +99,7 @@ void AskDeleteBond(Molecule& m, Console& console) {
     const std::int16_t b = console.ReadInteger();
     const std::int16_t n = m.FindBond(a, b);
     if (n == 0) {
-        Refuse(console, "Liaison inconnue!");
+        console.Notice("Liaison inconnue!");
         return;
     }
     m.DeleteBond(n);
@@ -118,7 +114,7 @@ void AskBonds(Molecule& m, Console& console) {
         console.Write("Arrivée : "_cp);
         const std::int16_t b = console.ReadInteger();
         if (!IsAtomNumber(m, a) || !IsAtomNumber(m, b)) {
-            Refuse(console, "Ca n'existe pas.");
+            console.Notice("Ca n'existe pas.");
             continue;
         }
         m.AddBond(b, a);
@@ -127,16 +123,16 @@ void AskBonds(Molecule& m, Console& console) {
 
 }  // namespace
 
-void Molecule::EditLines(Console& console) {
+void EditLines(Molecule& m, Console& console) {
     for (;;) {
-        DrawMolecule(*this, console);
+        DrawMolecule(m, console);
         switch (console.ReadChoice()) {
-            case '1': AskName(*this, console); break;
-            case '2': AskDeleteAtom(*this, console); break;
-            case '3': AskAtoms(*this, console); break;
-            case '4': AskDeleteBond(*this, console); break;
-            case '5': AskBonds(*this, console); break;
-            case '6': Save(console); break;
+            case '1': AskName(m, console); break;
+            case '2': AskDeleteAtom(m, console); break;
+            case '3': AskAtoms(m, console); break;
+            case '4': AskDeleteBond(m, console); break;
+            case '5': AskBonds(m, console); break;
+            case '6': SaveMolecule(m, console); break;
             case '0': return;
             default: break;
         }

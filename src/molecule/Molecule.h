@@ -11,7 +11,8 @@
 
 #include "common/Real.h"
 
-class Console;
+enum class SaveResult;
+struct LoadResult;
 
 struct Atom {
     std::int16_t Number = 0;  // kept equal to the atom's position
@@ -84,12 +85,11 @@ public:
 
     // Ready-made benzene, on an empty molecule.
     void MakeBenzene();
-    // The file named after the molecule, "<Name>.MOL" in the current directory.
-    void Save(Console& console) const;
+    // The file named after the molecule, "<Name>.MOL" in the current
+    // directory (molecule/MoleculeFile.h).
+    SaveResult Save() const;
     // Reads "<fileName>.MOL" into this empty molecule.
-    void Load(std::string_view fileName, Console& console);
-    // The keyboard editor.
-    void EditLines(Console& console);
+    LoadResult Load(std::string_view fileName);
 
     // Replaces atoms and bonds wholesale (the file reader, which checked them).
     void SetContents(std::vector<Atom> atoms, std::vector<Bond> bonds);

@@ -14,7 +14,6 @@
 
 #include "common/Cp437.h"
 #include "molecule/Molecule.h"
-#include "platform/Console.h"
 #include "platform/Files.h"
 
 namespace {
@@ -223,24 +222,6 @@ std::optional<FileHandle> OpenMoleculeFile(std::string_view typedName) {
     return std::nullopt;
 }
 
-std::string_view FaultMessage(FileFault fault) {
-    switch (fault) {
-        case FileFault::TooShort: return "Fichier incorrect : il est trop court."_cp;
-        case FileFault::BadAtomCount: return "Fichier incorrect : le nombre d'atomes n'est pas entre 0 et 100."_cp;
-        case FileFault::BadBondCount: return "Fichier incorrect : le nombre de liaisons est négatif."_cp;
-        case FileFault::BadTypeName: return "Fichier incorrect : un nom d'atome a plus de 5 lettres."_cp;
-        case FileFault::BadBondAtom: return "Fichier incorrect : une liaison relie un atome inexistant."_cp;
-        case FileFault::None: break;
-    }
-    return {};
-}
-
-void Report(Console& console, std::string_view message) {
-    console.Write(message);
-    console.WriteLn();
-    console.WaitForEnter();
-}
-
 }  // namespace
 
 std::vector<std::string> MoleculeFileNames() {
@@ -316,39 +297,23 @@ FileFault DecodeMoleculeFile(std::span<const std::uint8_t> bytes, Molecule& mole
     return FileFault::None;
 }
 
-void Molecule::Save(Console& console) const {
-    if (Name.empty()) {
-        Report(console, "Cette molécule n'a pas de nom, elle ne peut être sauvegardée."_cp);
-        return;
-    }
-    if (!UsableAsFileName(Name)) {
-        Report(console, "Ce nom ne peut pas servir de nom de fichier, la molécule n'est pas sauvegardée."_cp);
-        return;
-    }
-    if (!ReplaceFile(DiskName(Name), EncodeMoleculeFile(*this)))
-        Report(console, "Ecriture du fichier impossible, la molécule n'est pas sauvegardée."_cp);
+SaveResult Molecule::Save() const {
+    if (Name.empty()) return SaveResult::Unnamed;
+    if (!UsableAsFileName(Name)) return SaveResult::UnusableName;
+    return ReplaceFile(DiskName(Name), EncodeMoleculeFile(*this)) ? SaveResult::Saved : SaveResult::WriteFailed;
 }
 
-void Molecule::Load(std::string_view fileName, Console& console) {
-    if (AtomCount() != 0 || BondCount() != 0) {
-        console.Write("Molécule déjà existante dans LOAD"_cp);
-        console.WriteLn();
-        console.Halt(0);
-    }
+LoadResult Molecule::Load(std::string_view fileName) {
+    if (AtomCount() != 0 || BondCount() != 0) return {LoadResult::Status::NotEmpty};
     // Whatever happens, the typed name is not the molecule's.
     Name.clear();
     Reserved = 0;
     std::optional<FileHandle> file = OpenMoleculeFile(fileName);
-    if (!file) {
-        Report(console, "Fichier inexistant.");
-        return;
-    }
+    if (!file) return {LoadResult::Status::CannotOpen};
     // Up to the largest size a molecule file can have; what follows is ignored.
     const std::optional<std::vector<std::uint8_t>> bytes = ReadUpTo(*file, kLargestMoleculeFile);
-    if (!bytes) {
-        Report(console, "Lecture du fichier impossible."_cp);
-        return;
-    }
+    if (!bytes) return {LoadResult::Status::CannotRead};
     const FileFault fault = DecodeMoleculeFile(*bytes, *this);
-    if (fault != FileFault::None) Report(console, FaultMessage(fault));
+    if (fault != FileFault::None) return {LoadResult::Status::Refused, fault};
+    return {LoadResult::Status::Loaded};
 }

@@ -26,6 +26,7 @@ std::vector<std::string> MoleculeFileNames();
 // The file's bytes: 261 + 20n + 4m of them.
 std::vector<std::uint8_t> EncodeMoleculeFile(const Molecule& molecule);
 
+
 // Why a file was refused. The file is read in its own order and the first
 // fault found is the one reported.
 enum class FileFault {
@@ -35,6 +36,28 @@ enum class FileFault {
     BadBondCount,   // negative
     BadTypeName,    // a type name length above 5
     BadBondAtom,    // a bond names an atom outside 1 to the atom count
+};
+
+// What a save did.
+enum class SaveResult {
+    Saved,
+    Unnamed,       // no name, no file name
+    UnusableName,  // a name that would put the file elsewhere or match others
+    WriteFailed,   // the file could not be written; any earlier file is intact
+};
+
+// What a load did. After anything but Loaded the molecule is empty, without
+// a name.
+struct LoadResult {
+    enum class Status {
+        Loaded,
+        NotEmpty,    // called on a molecule that holds atoms or bonds: nothing read
+        CannotOpen,  // no such regular file
+        CannotRead,
+        Refused,     // the bytes are no molecule file: `fault` says why
+    };
+    Status status;
+    FileFault fault = FileFault::None;
 };
 
 // Reads the file's bytes into `molecule` (name, atoms, bonds, Reserved);

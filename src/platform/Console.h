@@ -43,18 +43,31 @@ public:
     void ReadNumber(const std::function<bool(std::string_view)>& accept);
     // Reads and discards one line.
     void WaitForEnter() { (void)ReadLine(); }
+    // A refusal or a failed look-up: the message, the end of the line, a wait
+    // for Enter.
+    void Notice(std::string_view cp437Message) {
+        Write(cp437Message);
+        WriteLn();
+        WaitForEnter();
+    }
 
     bool KeyPressed();
     // One key, no echo. Enter is 13.
     int ReadKey();
     void NoSound() {}
-    [[noreturn]] void Halt(int exitCode = 0) { throw HaltRequest{exitCode}; }
+    [[noreturn]] void Halt(int exitCode = 0) { throw HaltRequest{exitCode, {}}; }
+    // An internal check that failed: the run ends with a non-zero code, and
+    // `problem` goes to standard error once the terminal is given back.
+    [[noreturn]] void Abandon(std::string problem) { throw HaltRequest{kInternalFaultExitCode, std::move(problem)}; }
 
     // Keys typed in the graphics window reach ReadKey, KeyPressed and line
     // input too; its close button is Esc to ReadKey and ends a typed line.
     void SetExtraKeys(KeySource* source) { extraKeys_ = source; }
 
     const Screen& GetScreen() const { return screen_; }
+    // What an abandoned run has to say on standard error (empty: nothing).
+    void SetProblem(std::string problem) { problem_ = std::move(problem); }
+    const std::string& Problem() const { return problem_; }
     void Finish() { device_.Finish(screen_); }
 
 private:
@@ -71,6 +84,7 @@ private:
 
     ConsoleDevice& device_;
     KeySource* extraKeys_ = nullptr;
-    int pushedBack_ = -1;  // a byte read ahead that ended a malformed sequence
+    int pushedBack_ = -1;
+    std::string problem_;  // a byte read ahead that ended a malformed sequence
     Screen screen_;
 };

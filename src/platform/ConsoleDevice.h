@@ -1,6 +1,8 @@
 // What stands behind the console: a live terminal, a pipe, or a test script.
 #pragma once
 
+#include <string>
+
 #include "platform/Screen.h"
 
 class ConsoleDevice {
@@ -42,7 +44,12 @@ struct EndOfInput {};
 struct Interrupted {
     int signal;
 };
-// The program ends at once with this exit code.
+// The program ends at once with this exit code; a problem, if any, is said
+// on standard error.
 struct HaltRequest {
     int exitCode;
+    std::string problem;
 };
+
+// An internal check failed (a state the program never makes).
+inline constexpr int kInternalFaultExitCode = 70;

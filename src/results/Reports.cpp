@@ -3,9 +3,13 @@
 #include "coupling/CouplingTable.h"
 #include "molecule/Molecule.h"
 
-int PiElectronCount(const Molecule& molecule, const CouplingTable& table, int charge, Console& console) {
+std::optional<int> PiElectronCount(const Molecule& molecule, const CouplingTable& table, int charge) {
     int electrons = 0;
-    for (const Atom& atom : molecule.Atoms()) electrons += table.PiElectrons(atom.TypeName, console);
+    for (const Atom& atom : molecule.Atoms()) {
+        const std::optional<std::int16_t> own = table.PiElectrons(atom.TypeName);
+        if (!own) return std::nullopt;
+        electrons += *own;
+    }
     return electrons - charge;
 }
 

@@ -2,16 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "common/Real.h"
 
-class Console;
 class CouplingTable;
 class Molecule;
 
 // π electrons of the molecule for an overall charge (a cation removes
 // electrons). Wider than 16 bits so that absurd charges can be refused.
-int PiElectronCount(const Molecule& molecule, const CouplingTable& table, int charge, Console& console);
+// Nothing when an atom's type has no row in the table.
+std::optional<int> PiElectronCount(const Molecule& molecule, const CouplingTable& table, int charge);
 
 // Orbitals fill by index from orbital 1, two electrons each, degeneracy
 // playing no part; these expect 0 <= electrons <= 2n.

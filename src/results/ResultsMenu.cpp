@@ -86,7 +86,14 @@ private:
     std::optional<int> AskElectrons() {
         console_.Write("Charge globale : ");
         const int charge = console_.ReadInteger();
-        const int electrons = PiElectronCount(molecule_, table_, charge, console_);
+        const std::optional<int> count = PiElectronCount(molecule_, table_, charge);
+        if (!count) {
+            // The building looked every type up: a computed molecule has none
+            // the table lacks.
+            console_.Notice("Atome de charge inconnue");
+            console_.Abandon("erreur interne : un type d'atome sans électrons π dans la table");
+        }
+        const int electrons = *count;
         if (electrons < 0 || electrons > 2 * n_) {
             console_.Write("Charge impossible : il faut entre 0 et "_cp);
             console_.WriteInteger(2 * n_);

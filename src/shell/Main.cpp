@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     try {
         exitCode = RunProgram(console, initialMolecule);
         console.Finish();
+        if (!console.Problem().empty()) {
+            device.reset();  // the terminal first, then the message
+            std::fprintf(stderr, "%s: %s\n", ProgramName(), console.Problem().c_str());
+        }
     } catch (const std::exception& error) {
         device.reset();  // the terminal first, then the message
         std::fprintf(stderr, "%s: %s\n", ProgramName(), error.what());

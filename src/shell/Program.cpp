@@ -36,6 +36,7 @@ int RunProgram(Console& console, const std::optional<std::string>& initialMolecu
         ReportMemoryDifference(console, startFreeMemory, FreeDynamicMemory());
         return 0;
     } catch (const HaltRequest& halt) {
+        console.SetProblem(halt.problem);
         return halt.exitCode;
     } catch (const EndOfInput&) {
         return 0;

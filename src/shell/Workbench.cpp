@@ -4,8 +4,11 @@
 #include "platform/Console.h"
 #include "shell/Chronometer.h"
 #include "editor/GraphicEditor.h"
-#include "hmo/LevelOrdering.h"
+#include "coupling/CouplingEditor.h"
+#include "hmo/DiagonalisationScreen.h"
+#include "molecule/LineEditor.h"
 #include "molecule/MoleculeFile.h"
+#include "molecule/MoleculeFileScreen.h"
 #include "results/ResultsMenu.h"
 #include "shell/TitleScreen.h"
 
@@ -60,13 +63,13 @@ void Workbench::PrepareDiagonalisation() {
 
 void Workbench::Diagonalise() {
     PrepareDiagonalisation();
-    if (!Matrix->Build(*molecule_, Couplings, console_)) {
+    if (!BuildOnScreen(*Matrix, *molecule_, Couplings, console_)) {
         Matrix.reset();
         molecule_->FreeResults();
         return;
     }
     Chronometer chronometer;
-    if (!Matrix->Diagonalise(*molecule_, console_)) {
+    if (!DiagonaliseOnScreen(*Matrix, *molecule_, console_)) {
         Matrix.reset();
         molecule_->FreeResults();
         return;
@@ -80,7 +83,7 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
     Couplings.LoadUsualValues();
     if (initialMolecule) {
         console_.ClearScreen();
-        molecule_->Load(*initialMolecule, console_);
+        LoadMolecule(*molecule_, *initialMolecule, console_);
     }
     for (;;) {
         DrawMenu();
@@ -89,10 +92,10 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
             case '1':
                 LeaveComputedState();
                 ResetMolecule();
-                LoadMolecule();
+                AskAndLoadMolecule();
                 break;
             case '2':
-                molecule_->Save(console_);
+                SaveMolecule(*molecule_, console_);
                 break;
             case '3':
                 if (molecule_->AtomCount() == 0 || Computed()) {
@@ -109,12 +112,12 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
                 LeaveComputedState();
                 break;
             case '5':
-                if (!Computed()) Couplings.Edit(console_);
+                if (!Computed()) Edit(Couplings, console_);
                 break;
             case '6':
                 molecule_->FreeResults();
                 LeaveComputedState();
-                molecule_->EditLines(console_);
+                EditLines(*molecule_, console_);
                 break;
             case '7':
                 ResetMolecule();
@@ -131,7 +134,7 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
                     console_.WriteLn();
                     console_.WaitForEnter();
                 } else {
-                    OrderLevels(*molecule_, console_);
+                    OrderLevelsOnScreen(*molecule_, console_);
                     ResultsMenu(Couplings, *molecule_, console_);
                 }
                 break;
@@ -143,13 +146,13 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
     }
 }
 
-void Workbench::LoadMolecule() {
+void Workbench::AskAndLoadMolecule() {
     console_.ClearScreen();
     ListMoleculeFiles();
     console_.WriteLn();
     console_.Write("Nom du fichier : ");
     const std::string name = console_.ReadText(255);
-    molecule_->Load(name, console_);
+    LoadMolecule(*molecule_, name, console_);
 }
 
 void Workbench::ListMoleculeFiles() {

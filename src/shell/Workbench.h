@@ -33,7 +33,7 @@ private:
     void LeaveComputedState();
     void PrepareDiagonalisation();
     void Diagonalise();
-    void LoadMolecule();
+    void AskAndLoadMolecule();
     void ListMoleculeFiles();
 
     Console& console_;

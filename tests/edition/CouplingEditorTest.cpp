@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "coupling/CouplingEditor.h"
 #include "coupling/CouplingTable.h"
 #include "platform/Console.h"
 #include "platform/Devices.h"
@@ -92,7 +93,7 @@ struct DirectRun {
         PipeDevice device(input, output);
         Console console(device);
         try {
-            table.Edit(console);
+            Edit(table, console);
         } catch (const EndOfInput&) {
             ADD_FAILURE() << "the editor was still asking";
         }
@@ -145,14 +146,9 @@ TEST(CouplingEditor, TheNewAtomTypeIsListedButTheFirstRowStillCounts) {
     EXPECT_EQ(table.AtomTypeAt(9).Name, "CL   ");
     EXPECT_EQ(Wide(table.AtomTypeAt(9).H), 2.5L);
     EXPECT_EQ(table.AtomTypeAt(10).Name, "C    ");
-    std::ostringstream out;
-    PipeDevice device("", out);
-    Console console(device);
-    bool failed = true;
-    EXPECT_EQ(Wide(table.AtomEnergy("CL   ", failed, console)), 2.0L);
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(Wide(table.AtomEnergy("C    ", failed, console)), 0.0L);  // carbon is built in
-    EXPECT_EQ(table.PiElectrons("C    ", console), 1);
+    EXPECT_EQ(Wide(table.AtomEnergy("CL   ").value()), 2.0L);
+    EXPECT_EQ(Wide(table.AtomEnergy("C    ").value()), 0.0L);  // carbon is built in
+    EXPECT_EQ(table.PiElectrons("C    "), 1);
 }
 
 TEST(CouplingEditor, AWrongNumberIsAskedAgain) {
@@ -227,12 +223,7 @@ TEST(CouplingEditor, ACarbonCarbonRowIsListedAndNeverTakesEffect) {
     ASSERT_EQ(table.BondTypeCount(), static_cast<int>(kUsualBondCount) + 1);
     EXPECT_EQ(table.BondTypeAt(table.BondTypeCount()).Name1, "C    ");
     EXPECT_EQ(table.BondTypeAt(table.BondTypeCount()).Name2, "C    ");
-    std::ostringstream out;
-    PipeDevice device("", out);
-    Console console(device);
-    bool failed = true;
-    EXPECT_EQ(Wide(table.BondEnergy("C    ", "C    ", failed, console)), 1.0L);
-    EXPECT_FALSE(failed);
+    EXPECT_EQ(Wide(table.BondEnergy("C    ", "C    ").value()), 1.0L);
 }
 
 TEST(CouplingEditor, AtomNumbersThatListNothingAreRefused) {

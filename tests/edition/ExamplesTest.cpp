@@ -48,7 +48,7 @@ void LoadExample(const std::string& name, Computed& c, int charge = 0) {
     EXPECT_EQ(c.molecule.Name, name);
     c.table.LoadUsualValues();
     ASSERT_TRUE(Compute(c.molecule, c.table, c.s.console)) << name;
-    c.electrons = PiElectronCount(c.molecule, c.table, charge, c.s.console);
+    c.electrons = PiElectronCount(c.molecule, c.table, charge).value();
 }
 
 double X(const Computed& c, int i) { return static_cast<double>(Wide(c.molecule.Energy(i))); }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "hmo/DiagonalisationScreen.h"
 #include "hmo/Jacobi.h"
 #include "hmo/PlaneRotation.h"
 #include "support/Molecules.h"
@@ -136,7 +137,7 @@ SecularMatrix BuiltFor(const Molecule& m, ScriptedConsole& s, bool* ok = nullptr
     table.LoadUsualValues();
     SecularMatrix matrix(m.AtomCount());
     matrix.Clear();
-    const bool built = matrix.Build(m, table, s.console);
+    const bool built = BuildOnScreen(matrix, m, table, s.console);
     if (ok != nullptr) *ok = built;
     return matrix;
 }
@@ -227,7 +228,7 @@ TEST(Jacobi, PrintsTheTablesAndThePassCount) {
     AddChain(m, 2);
     SecularMatrix matrix = BuiltFor(m, s);
     m.AllocateResults();
-    matrix.Diagonalise(m, s.console);
+    DiagonaliseOnScreen(matrix, m, s.console);
     EXPECT_EQ(s.Row(1), "");
     EXPECT_EQ(s.Row(2), "0.707  -0.707");
     EXPECT_EQ(s.Row(3), "0.707  0.707");
@@ -249,7 +250,7 @@ TEST(Jacobi, ThePassLimitEndsTheRotationsWithAMessage) {
     m.MakeBenzene();
     SecularMatrix matrix = BuiltFor(m, s);
     m.AllocateResults();
-    EXPECT_FALSE(matrix.Diagonalise(m, s.console, 5));
+    EXPECT_FALSE(DiagonaliseOnScreen(matrix, m, s.console, 5));
     EXPECT_EQ(s.Row(1), "");
     EXPECT_EQ(s.Row(2), "Diagonalisation impossible : pas de convergence en 5 passes.");
     EXPECT_EQ(s.Row(3), "");
@@ -257,7 +258,7 @@ TEST(Jacobi, ThePassLimitEndsTheRotationsWithAMessage) {
     // Benzene needs 24 passes: exactly at the limit it still succeeds.
     ScriptedConsole again;
     m.AllocateResults();
-    EXPECT_TRUE(matrix.Diagonalise(m, again.console, 24));
+    EXPECT_TRUE(DiagonaliseOnScreen(matrix, m, again.console, 24));
     EXPECT_EQ(again.Row(10), "24");
     EXPECT_EQ(RunJacobi(matrix, PivotSearch::FullScan, false, 23).converged, false);
     EXPECT_EQ(RunJacobi(matrix, PivotSearch::FullScan, false, 24).converged, true);
@@ -269,7 +270,7 @@ TEST(Jacobi, OneAtomIsOnePass) {
     m.AddAtom("N1   ", 1, Real(0), Real(0));
     SecularMatrix matrix = BuiltFor(m, s);
     m.AllocateResults();
-    matrix.Diagonalise(m, s.console);
+    DiagonaliseOnScreen(matrix, m, s.console);
     EXPECT_EQ(s.Row(2), "1.000");
     EXPECT_EQ(s.Row(4), "0.500");
     EXPECT_EQ(s.Row(5), "1");
@@ -437,7 +438,7 @@ TEST_P(LevelOrdering, SortsByDecreasingEnergyMovingWholeVectors) {
         m.Vector(i)[1] = Real(c.vectorsBefore[static_cast<std::size_t>(i - 1)]);
         before.push_back(&m.Vector(i));
     }
-    OrderLevels(m, s.console);
+    EXPECT_TRUE(OrderLevels(m));
     for (int i = 1; i <= n; ++i) {
         EXPECT_EQ(D(m.Energy(i)), c.energiesAfter[static_cast<std::size_t>(i - 1)]);
         EXPECT_EQ(D(m.Vector(i)[1]), c.vectorsAfter[static_cast<std::size_t>(i - 1)]);
@@ -461,7 +462,8 @@ TEST(LevelOrderingWithoutResults, SaysSoAndWaits) {
     ScriptedConsole s("\n");
     Molecule m;
     AddChain(m, 2);
-    OrderLevels(m, s.console);
+    EXPECT_FALSE(OrderLevels(m));
+    OrderLevelsOnScreen(m, s.console);
     EXPECT_EQ(s.Row(1), "Tentative de classement sur une molécule non calculée");
     EXPECT_EQ(s.console.GetScreen().CursorRow(), 3);
 }

@@ -15,6 +15,8 @@
 #include "FileTestSupport.h"
 #include "common/Real.h"
 #include "molecule/Molecule.h"
+#include "molecule/MoleculeFile.h"
+#include "molecule/MoleculeFileScreen.h"
 #include "platform/Console.h"
 #include "platform/Devices.h"
 
@@ -633,11 +635,15 @@ TEST_F(LoadingTest, LoadOverAMoleculeEndsTheProgram) {
         Molecule m;
         if (kind == 0) m.AddAtom("C", 1, Real(0), Real(0));
         else m.AddBond(1, 2);  // bonds alone count too
+        EXPECT_EQ(m.Load("AB").status, LoadResult::Status::NotEmpty);
         try {
-            m.Load("AB", c.console);
+            LoadMolecule(m, "AB", c.console);
             ADD_FAILURE() << "Load went on";
         } catch (const HaltRequest& halt) {
-            EXPECT_EQ(halt.exitCode, 0);
+            // A state the program never makes: a non-zero end, said on
+            // standard error.
+            EXPECT_EQ(halt.exitCode, kInternalFaultExitCode);
+            EXPECT_NE(halt.problem.find("erreur interne"), std::string::npos);
         }
         EXPECT_EQ(c.console.GetScreen().Row(1), "Molécule déjà existante dans LOAD"_cp);
     }
@@ -648,7 +654,7 @@ TEST_F(LoadingTest, AFailedLoadLeavesNoName) {
     Molecule m;
     m.Name = "NAMED";
     m.Reserved = 9;
-    m.Load("NOPE", c.console);
+    LoadMolecule(m, "NOPE", c.console);
     EXPECT_EQ(m.Name, "");
     EXPECT_EQ(m.Reserved, 0);
     EXPECT_EQ(c.console.GetScreen().Row(1), "Fichier inexistant.");

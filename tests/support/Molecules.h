@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "coupling/CouplingTable.h"
+#include "hmo/DiagonalisationScreen.h"
 #include "hmo/LevelOrdering.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
@@ -23,14 +24,14 @@ inline bool Compute(Molecule& m, const CouplingTable& table, Console& console, b
     SecularMatrix matrix(m.AtomCount());
     matrix.Clear();
     m.AllocateResults();
-    if (!matrix.Build(m, table, console)) {
+    if (!BuildOnScreen(matrix, m, table, console)) {
         m.FreeResults();
         return false;
     }
-    if (!matrix.Diagonalise(m, console)) {
+    if (!DiagonaliseOnScreen(matrix, m, console)) {
         m.FreeResults();
         return false;
     }
-    if (order) OrderLevels(m, console);
+    if (order) OrderLevelsOnScreen(m, console);
     return true;
 }

@@ -1,0 +1,8 @@
+// The coupling-constant editor (main-menu choice 5): the listing of every
+// atom and bond type above a small menu, one choice a turn, until choice 0.
+#pragma once
+
+class Console;
+class CouplingTable;
+
+void Edit(CouplingTable& table, Console& console);

@@ -1,0 +1,8 @@
+// The line editor (main-menu choice 6): the molecule's name, atoms and bonds
+// above a small menu, changed from the keyboard until choice 0.
+#pragma once
+
+class Console;
+class Molecule;
+
+void EditLines(Molecule& molecule, Console& console);

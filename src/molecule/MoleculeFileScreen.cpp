@@ -1,0 +1,47 @@
+#include "molecule/MoleculeFileScreen.h"
+
+#include "common/Cp437.h"
+#include "molecule/Molecule.h"
+#include "molecule/MoleculeFile.h"
+#include "platform/Console.h"
+
+namespace {
+
+std::string_view FaultMessage(FileFault fault) {
+    switch (fault) {
+        case FileFault::TooShort: return "Fichier incorrect : il est trop court."_cp;
+        case FileFault::BadAtomCount: return "Fichier incorrect : le nombre d'atomes n'est pas entre 0 et 100."_cp;
+        case FileFault::BadBondCount: return "Fichier incorrect : le nombre de liaisons est négatif."_cp;
+        case FileFault::BadTypeName: return "Fichier incorrect : un nom d'atome a plus de 5 lettres."_cp;
+        case FileFault::BadBondAtom: return "Fichier incorrect : une liaison relie un atome inexistant."_cp;
+        case FileFault::None: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void SaveMolecule(const Molecule& molecule, Console& console) {
+    switch (molecule.Save()) {
+        case SaveResult::Saved: return;
+        case SaveResult::Unnamed: console.Notice("Cette molécule n'a pas de nom, elle ne peut être sauvegardée."_cp); return;
+        case SaveResult::UnusableName:
+            console.Notice("Ce nom ne peut pas servir de nom de fichier, la molécule n'est pas sauvegardée."_cp);
+            return;
+        case SaveResult::WriteFailed: console.Notice("Ecriture du fichier impossible, la molécule n'est pas sauvegardée."_cp); return;
+    }
+}
+
+void LoadMolecule(Molecule& molecule, std::string_view fileName, Console& console) {
+    const LoadResult result = molecule.Load(fileName);
+    switch (result.status) {
+        case LoadResult::Status::Loaded: return;
+        case LoadResult::Status::NotEmpty:
+            console.Write("Molécule déjà existante dans LOAD"_cp);
+            console.WriteLn();
+            console.Abandon("erreur interne : un fichier de molécule allait être lu dans une molécule non vide");
+        case LoadResult::Status::CannotOpen: console.Notice("Fichier inexistant."); return;
+        case LoadResult::Status::CannotRead: console.Notice("Lecture du fichier impossible."_cp); return;
+        case LoadResult::Status::Refused: console.Notice(FaultMessage(result.fault)); return;
+    }
+}

@@ -1,0 +1,14 @@
+// Saving and loading on the console: what the main menu and the line editor
+// say when a file cannot be written or read.
+#pragma once
+
+#include <string_view>
+
+class Console;
+class Molecule;
+
+// Saves the molecule; a refusal or a failed write is said, then waited for.
+void SaveMolecule(const Molecule& molecule, Console& console);
+// Loads "<fileName>.MOL" into the empty molecule; a file that cannot be read
+// is said, then waited for, and the molecule stays empty.
+void LoadMolecule(Molecule& molecule, std::string_view fileName, Console& console);
