@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 #if !ORVANE_SOFT
 namespace {
 
@@ -52,3 +56,5 @@ Real RealConstant(std::string_view decimal) {
     std::optional<Real> value = ParseReal(decimal);
     return value ? *value : Real();
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -7,12 +7,11 @@
 #include <optional>
 #include <string_view>
 
+#include "common/Edition.h"
 #include "common/Float32x.h"
 #include "common/Real48.h"
 
-#ifndef ORVANE_SOFT
-#error "ORVANE_SOFT must be defined to 0 (orvane) or 1 (orvane-soft)"
-#endif
+inline namespace ORVANE_EDITION {
 
 #if ORVANE_SOFT
 using Real = Real48;
@@ -64,3 +63,5 @@ std::optional<Real> ParseReal(std::string_view text);
 
 // A decimal constant, the edition's nearest real to it.
 Real RealConstant(std::string_view decimal);
+
+}  // inline namespace ORVANE_EDITION

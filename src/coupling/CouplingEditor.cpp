@@ -5,11 +5,14 @@
 #include <string_view>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "common/Format.h"
 #include "coupling/CouplingEditor.h"
 #include "coupling/CouplingTable.h"
 #include "platform/Console.h"
 #include "platform/ReadReal.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -146,3 +149,5 @@ void Edit(CouplingTable& table, Console& console) {
         }
     }
 }
+
+}  // inline namespace ORVANE_EDITION

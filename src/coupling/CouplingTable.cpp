@@ -1,5 +1,8 @@
 #include "coupling/CouplingTable.h"
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
 
 void CouplingTable::AddAtomType(std::string_view name, Real h, std::int16_t electrons) {
     atomTypes_.push_back(AtomType{std::string(name.substr(0, 5)), h, electrons});
@@ -73,3 +76,5 @@ void CouplingTable::Empty() {
     std::vector<AtomType>().swap(atomTypes_);
     std::vector<BondType>().swap(bondTypes_);
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 struct AtomType {
     std::string Name;  // five characters in practice ("N1   ")
@@ -58,3 +61,5 @@ private:
     std::vector<AtomType> atomTypes_;
     std::vector<BondType> bondTypes_;
 };
+
+}  // inline namespace ORVANE_EDITION

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "coupling/CouplingTable.h"
 #include "editor/Mouse.h"
 #include "editor/Pcx.h"
@@ -15,6 +16,8 @@
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
 #include "platform/ReadReal.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -224,3 +227,5 @@ bool NearestAtom(const Molecule& molecule, std::int16_t px, std::int16_t py, Rea
 }
 
 void GraphicEditor(const CouplingTable& table, Molecule& molecule, Console& console) { Editor(table, molecule, console).Run(); }
+
+}  // inline namespace ORVANE_EDITION

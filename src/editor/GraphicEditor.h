@@ -2,9 +2,13 @@
 
 #include <cstdint>
 
+#include "common/Edition.h"
 #include "common/Real.h"
 
 class Console;
+
+inline namespace ORVANE_EDITION {
+
 class CouplingTable;
 class Molecule;
 
@@ -15,3 +19,5 @@ void GraphicEditor(const CouplingTable& table, Molecule& molecule, Console& cons
 // The atom under the pixel (px, py) at the display scale: the nearest one
 // closer than half a unit, the lowest number among equals.
 bool NearestAtom(const Molecule& molecule, std::int16_t px, std::int16_t py, Real scale, std::int16_t& atom);
+
+}  // inline namespace ORVANE_EDITION

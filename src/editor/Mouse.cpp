@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 std::int16_t MouseButtons = 0;
 std::int16_t MouseX = 0;
 std::int16_t MouseY = 0;
@@ -108,3 +112,5 @@ void MouseDone() {
                         &CrossCursor, &BoxCursor})
         shape->reset();
 }
+
+}  // inline namespace ORVANE_EDITION

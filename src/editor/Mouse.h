@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/Edition.h"
 #include "platform/MouseDriver.h"
+
+inline namespace ORVANE_EDITION {
 
 using CursorShape = PointerShape;
 
@@ -37,3 +40,5 @@ void MouseShow();
 void MouseHide();
 // Hides the pointer and frees the shapes.
 void MouseDone();
+
+}  // inline namespace ORVANE_EDITION

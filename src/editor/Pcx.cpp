@@ -8,7 +8,10 @@
 #include "platform/Files.h"
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -120,3 +123,5 @@ void DecodePcx(std::string_view bytes, Real48 scale, Real48 aspect, const PcxScr
         } while (c <= lineLength);
     }
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -6,7 +6,10 @@
 #include <functional>
 #include <string_view>
 
+#include "common/Edition.h"
 #include "common/Real48.h"
+
+inline namespace ORVANE_EDITION {
 
 // The largest picture file taken: a drawing scanned at 600 dpi on an A4 sheet,
 // one byte a pixel, is half of it. What is larger, and what is no regular
@@ -32,3 +35,5 @@ void DrawPcx(std::string_view name, Real48 scale, Real48 aspect, const PcxScreen
 
 // The same from bytes already read (the decoder reads them in order).
 void DecodePcx(std::string_view bytes, Real48 scale, Real48 aspect, const PcxScreen& screen);
+
+}  // inline namespace ORVANE_EDITION

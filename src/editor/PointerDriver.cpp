@@ -3,6 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 namespace {
 
 PresentationPointer windowPointer;
@@ -65,3 +69,5 @@ void PresentationPointer::Draw(std::span<std::uint8_t> pixels, int width, int he
         }
     }
 }
+
+}  // inline namespace ORVANE_EDITION

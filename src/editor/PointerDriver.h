@@ -2,8 +2,11 @@
 // pointer drawn over the shown picture, never into the framebuffer.
 #pragma once
 
+#include "common/Edition.h"
 #include "graphics/Presentation.h"
 #include "platform/MouseDriver.h"
+
+inline namespace ORVANE_EDITION {
 
 class PresentationPointer : public MouseDriver, public PresentationOverlay {
 public:
@@ -26,3 +29,5 @@ private:
 // The driver the graphic editor uses: the window's unless a test set another.
 MouseDriver& EditorMouseDriver();
 void SetEditorMouseDriver(MouseDriver* driver);
+
+}  // inline namespace ORVANE_EDITION

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
+#include "common/Edition.h"
 #include "graphics/Graph.h"
 #include "graphics/Presentation.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
+
+inline namespace ORVANE_EDITION {
 
 bool OpenGraphics(Molecule& molecule, Console& console) {
     if (!OpenPresentation(molecule.Name)) return false;
@@ -29,3 +32,5 @@ void CloseGraphics(Molecule& /*molecule*/, Console& console) {
     ClosePresentation();
     CloseGraph();
 }
+
+}  // inline namespace ORVANE_EDITION

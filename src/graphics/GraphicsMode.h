@@ -1,7 +1,12 @@
 // Entering and leaving graphics mode around a picture or the graphic editor.
 #pragma once
 
+#include "common/Edition.h"
+
 class Console;
+
+inline namespace ORVANE_EDITION {
+
 class Molecule;
 
 // Opens the graphics screen and writes its largest column and row and its
@@ -13,3 +18,5 @@ void CloseGraphics(Molecule& molecule, Console& console);
 
 // The one line the callers write when graphics cannot be opened.
 inline constexpr const char* kNoGraphicsMessage = "Impossible d'ouvrir l'\x82" "cran graphique.";
+
+}  // inline namespace ORVANE_EDITION

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "common/Edition.h"
 #include "common/Format.h"
 #include "graphics/Graph.h"
 #include "molecule/Molecule.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -222,3 +225,5 @@ void DrawAllOrbitals(const Molecule& m, Real margin) {
         DrawOrbital(m, x0, y0, static_cast<std::int16_t>(p), grid.scale, Real(1), kFramed, margin);
     }
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 class Molecule;
 
@@ -34,3 +37,5 @@ struct OrbitalGrid {
 OrbitalGrid ChooseOrbitalGrid(const Molecule& molecule, Real margin, std::vector<OrbitalGrid>* candidates = nullptr);
 // The upper-left pixel of orbital p's cell.
 void OrbitalCellCorner(const Molecule& molecule, const OrbitalGrid& grid, int p, std::int16_t& x0, std::int16_t& y0);
+
+}  // inline namespace ORVANE_EDITION

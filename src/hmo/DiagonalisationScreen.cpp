@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "hmo/LevelOrdering.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
+
+inline namespace ORVANE_EDITION {
 
 bool BuildOnScreen(SecularMatrix& matrix, const Molecule& molecule, const CouplingTable& table, Console& console) {
     const std::vector<MatrixFault> faults = matrix.Build(molecule, table);
@@ -62,3 +65,5 @@ bool DiagonaliseOnScreen(const SecularMatrix& matrix, Molecule& molecule, Consol
 void OrderLevelsOnScreen(Molecule& molecule, Console& console) {
     if (!OrderLevels(molecule)) console.Notice("Tentative de classement sur une molécule non calculée"_cp);
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -3,7 +3,12 @@
 // refusal.
 #pragma once
 
+#include "common/Edition.h"
+
 class Console;
+
+inline namespace ORVANE_EDITION {
+
 class CouplingTable;
 class Molecule;
 class SecularMatrix;
@@ -20,3 +25,5 @@ bool DiagonaliseOnScreen(const SecularMatrix& matrix, Molecule& molecule, Consol
 
 // Orders the levels; a molecule without results is refused with a message.
 void OrderLevelsOnScreen(Molecule& molecule, Console& console);
+
+}  // inline namespace ORVANE_EDITION

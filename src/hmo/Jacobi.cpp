@@ -9,9 +9,12 @@
 #define ORVANE_SSE2_SEARCH 1
 #endif
 
+#include "common/Edition.h"
 #include "hmo/PlaneRotation.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -346,3 +349,5 @@ Diagonalisation SecularMatrix::Diagonalise(Molecule& molecule, int maxPasses) co
     }
     return outcome;
 }
+
+}  // inline namespace ORVANE_EDITION

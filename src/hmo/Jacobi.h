@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 class SecularMatrix;
 
@@ -32,3 +35,5 @@ struct JacobiResult {
 
 // At most `maxPasses` passes; the result then says it did not converge.
 JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots = false, int maxPasses = 1 << 30);
+
+}  // inline namespace ORVANE_EDITION

@@ -1,6 +1,9 @@
 #include "hmo/LevelOrdering.h"
 
+#include "common/Edition.h"
 #include "molecule/Molecule.h"
+
+inline namespace ORVANE_EDITION {
 
 bool OrderLevels(Molecule& molecule) {
     if (molecule.NoResults()) return false;
@@ -24,3 +27,5 @@ bool OrderLevels(Molecule& molecule) {
     }
     return true;
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s) {
     for (int i = 0; i < n; ++i) {
         const Real xi = x[i], yi = y[i];
@@ -166,3 +170,5 @@ void RotatePair(Real* x, Real* y, int n, Real c, Real s) {
 }
 
 #endif
+
+}  // inline namespace ORVANE_EDITION

@@ -5,7 +5,10 @@
 // orvane-soft: in Real48, rounding after every operation), bit for bit.
 #pragma once
 
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 void RotatePair(Real* x, Real* y, int n, Real c, Real s);
 
@@ -13,3 +16,5 @@ void RotatePair(Real* x, Real* y, int n, Real c, Real s);
 // reference that RotatePair's vector path reproduces, and its path where the
 // processor has no AVX2 or a value needs it.
 void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s);
+
+}  // inline namespace ORVANE_EDITION

@@ -2,8 +2,11 @@
 
 #include <optional>
 
+#include "common/Edition.h"
 #include "coupling/CouplingTable.h"
 #include "molecule/Molecule.h"
+
+inline namespace ORVANE_EDITION {
 
 void SecularMatrix::Clear() {
     for (Real& element : Elements) element = Real(0);
@@ -31,3 +34,5 @@ std::vector<MatrixFault> SecularMatrix::Build(const Molecule& molecule, const Co
     }
     return faults;
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 class CouplingTable;
 class Molecule;
@@ -59,3 +62,5 @@ public:
     std::int16_t Order;
     std::vector<Real> Elements;
 };
+
+}  // inline namespace ORVANE_EDITION

@@ -2,6 +2,10 @@
 
 #include "molecule/Molecule.h"
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 // A regular hexagon of radius 1 (sides of length 1), counter-clockwise from
 // 60 degrees; atom 6 lies on the positive x axis.
 void Molecule::MakeBenzene() {
@@ -19,3 +23,5 @@ void Molecule::MakeBenzene() {
     }
     Name = "BENZENE";
 }
+
+}  // inline namespace ORVANE_EDITION

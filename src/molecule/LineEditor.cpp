@@ -2,12 +2,15 @@
 #include <string_view>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "common/Format.h"
 #include "molecule/LineEditor.h"
 #include "molecule/Molecule.h"
 #include "molecule/MoleculeFileScreen.h"
 #include "platform/Console.h"
 #include "platform/ReadReal.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -138,3 +141,5 @@ void EditLines(Molecule& m, Console& console) {
         }
     }
 }
+
+}  // inline namespace ORVANE_EDITION

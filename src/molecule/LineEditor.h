@@ -2,7 +2,14 @@
 // above a small menu, changed from the keyboard until choice 0.
 #pragma once
 
+#include "common/Edition.h"
+
 class Console;
+
+inline namespace ORVANE_EDITION {
+
 class Molecule;
 
 void EditLines(Molecule& molecule, Console& console);
+
+}  // inline namespace ORVANE_EDITION

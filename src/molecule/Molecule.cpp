@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 std::string UpperTypeName(std::string_view name) {
     std::string upper(name);
     for (char& ch : upper)
@@ -76,3 +80,5 @@ void Molecule::SetContents(std::vector<Atom> atoms, std::vector<Bond> bonds) {
     atoms_ = std::move(atoms);
     bonds_ = std::move(bonds);
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 enum class SaveResult;
 struct LoadResult;
@@ -107,3 +110,5 @@ private:
     std::vector<Real> energies_;
     std::vector<std::unique_ptr<RealVector>> vectors_;
 };
+
+}  // inline namespace ORVANE_EDITION

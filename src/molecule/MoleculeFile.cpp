@@ -13,8 +13,11 @@
 #include <utility>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "molecule/Molecule.h"
 #include "platform/Files.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -317,3 +320,5 @@ LoadResult Molecule::Load(std::string_view fileName) {
     if (fault != FileFault::None) return {LoadResult::Status::Refused, fault};
     return {LoadResult::Status::Loaded};
 }
+
+}  // inline namespace ORVANE_EDITION

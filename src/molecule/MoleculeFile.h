@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 class Molecule;
 
 inline constexpr std::size_t kNameFieldSize = 256;
@@ -64,3 +68,5 @@ struct LoadResult {
 // bytes after the Reserved byte are ignored. On a fault the molecule is left
 // as it was.
 FileFault DecodeMoleculeFile(std::span<const std::uint8_t> bytes, Molecule& molecule);
+
+}  // inline namespace ORVANE_EDITION

@@ -1,9 +1,12 @@
 #include "molecule/MoleculeFileScreen.h"
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "molecule/Molecule.h"
 #include "molecule/MoleculeFile.h"
 #include "platform/Console.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -45,3 +48,5 @@ void LoadMolecule(Molecule& molecule, std::string_view fileName, Console& consol
         case LoadResult::Status::Refused: console.Notice(FaultMessage(result.fault)); return;
     }
 }
+
+}  // inline namespace ORVANE_EDITION

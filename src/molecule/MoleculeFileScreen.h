@@ -4,7 +4,12 @@
 
 #include <string_view>
 
+#include "common/Edition.h"
+
 class Console;
+
+inline namespace ORVANE_EDITION {
+
 class Molecule;
 
 // Saves the molecule; a refusal or a failed write is said, then waited for.
@@ -12,3 +17,5 @@ void SaveMolecule(const Molecule& molecule, Console& console);
 // Loads "<fileName>.MOL" into the empty molecule; a file that cannot be read
 // is said, then waited for, and the molecule stays empty.
 void LoadMolecule(Molecule& molecule, std::string_view fileName, Console& console);
+
+}  // inline namespace ORVANE_EDITION

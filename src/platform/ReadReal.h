@@ -5,8 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "common/Edition.h"
 #include "common/Real.h"
 #include "platform/Console.h"
+
+inline namespace ORVANE_EDITION {
 
 // Blanks and empty lines skipped, the rest of the line dropped, anything
 // that is not a number asked again.
@@ -19,3 +22,5 @@ inline Real ReadReal(Console& console) {
     });
     return value;
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -1,7 +1,10 @@
 #include "results/Reports.h"
 
+#include "common/Edition.h"
 #include "coupling/CouplingTable.h"
 #include "molecule/Molecule.h"
+
+inline namespace ORVANE_EDITION {
 
 std::optional<int> PiElectronCount(const Molecule& molecule, const CouplingTable& table, int charge) {
     int electrons = 0;
@@ -59,3 +62,5 @@ void TransitionMoment(const Molecule& molecule, int i, int f, Real& mx, Real& my
         my = Operand(atom.Y) * start[r] * arrival[r] + my;
     }
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 class CouplingTable;
 class Molecule;
@@ -23,3 +26,5 @@ Real PiEnergy(const Molecule& molecule, int electrons);
 
 // The transition dipole moment between orbitals i and f, in coordinate units.
 void TransitionMoment(const Molecule& molecule, int i, int f, Real& mx, Real& my);
+
+}  // inline namespace ORVANE_EDITION

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "coupling/CouplingTable.h"
 #include "graphics/Graph.h"
 #include "graphics/GraphicsMode.h"
@@ -11,6 +12,8 @@
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
 #include "results/Reports.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -261,3 +264,5 @@ private:
 void ResultsMenu(const CouplingTable& table, Molecule& molecule, Console& console) {
     Results(table, molecule, console).Run();
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -1,8 +1,11 @@
 // Times the diagonalisation on the platform's time of day.
 #pragma once
 
+#include "common/Edition.h"
 #include "common/Real48.h"
 #include "platform/Clock.h"
+
+inline namespace ORVANE_EDITION {
 
 class Chronometer {
 public:
@@ -16,3 +19,5 @@ public:
 
     Real48 Start;
 };
+
+}  // inline namespace ORVANE_EDITION

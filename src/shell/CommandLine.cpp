@@ -7,7 +7,10 @@
 #include <system_error>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "common/Real.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -113,3 +116,5 @@ std::string MoleculeNameFromArgument(const std::string& argument) {
     if (EndsWithMoleculeExtension(name)) name.resize(name.size() - 4);
     return cp437::FromUtf8(name);
 }
+
+}  // inline namespace ORVANE_EDITION

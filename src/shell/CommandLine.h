@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/Edition.h"
+
+inline namespace ORVANE_EDITION {
+
 struct CommandLine {
     enum class Action { Run, Help, Version, Fault };
     Action action = Action::Run;
@@ -27,3 +31,5 @@ std::string VersionLine();
 // The typed file argument as Load takes it: the ".MOL" extension (in any
 // case) removed, converted to code page 437.
 std::string MoleculeNameFromArgument(const std::string& argument);
+
+}  // inline namespace ORVANE_EDITION

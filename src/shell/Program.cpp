@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/Edition.h"
 #include "common/Real.h"
 #include "platform/Console.h"
 #include "platform/Memory.h"
 #include "shell/Workbench.h"
+
+inline namespace ORVANE_EDITION {
 
 void ReportMemoryDifference(Console& console, std::int32_t startFreeMemory, std::int32_t freeMemory) {
     if (freeMemory == startFreeMemory) return;
@@ -44,3 +47,5 @@ int RunProgram(Console& console, const std::optional<std::string>& initialMolecu
         return 128 + interrupted.signal;
     }
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -1,12 +1,15 @@
 #pragma once
 
-class Console;
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "common/Edition.h"
 #include "platform/Processor.h"
+
+class Console;
+
+inline namespace ORVANE_EDITION {
 
 // The whole program on the given console: title screen, main menu, memory
 // check. Returns the exit code. orvane needs the processor's extended floating
@@ -18,3 +21,5 @@ int RunProgram(Console& console, const std::optional<std::string>& initialMolecu
 // The end-of-run check: the bell and both figures when they differ, then a
 // wait for Enter; nothing when they agree.
 void ReportMemoryDifference(Console& console, std::int32_t startFreeMemory, std::int32_t freeMemory);
+
+}  // inline namespace ORVANE_EDITION

@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "common/Cp437.h"
+#include "common/Edition.h"
 #include "common/Real.h"
 #include "platform/Console.h"
+
+inline namespace ORVANE_EDITION {
 
 namespace {
 
@@ -78,3 +81,5 @@ void ShowTitleScreen(Console& console) {
     console.WriteLn();
     (void)console.ReadKey();
 }
+
+}  // inline namespace ORVANE_EDITION

@@ -1,16 +1,19 @@
 #include "shell/Workbench.h"
 
 #include "common/Cp437.h"
-#include "platform/Console.h"
-#include "shell/Chronometer.h"
-#include "editor/GraphicEditor.h"
+#include "common/Edition.h"
 #include "coupling/CouplingEditor.h"
+#include "editor/GraphicEditor.h"
 #include "hmo/DiagonalisationScreen.h"
 #include "molecule/LineEditor.h"
 #include "molecule/MoleculeFile.h"
 #include "molecule/MoleculeFileScreen.h"
+#include "platform/Console.h"
 #include "results/ResultsMenu.h"
+#include "shell/Chronometer.h"
 #include "shell/TitleScreen.h"
+
+inline namespace ORVANE_EDITION {
 
 Workbench::Workbench(Console& console) : console_(console) {
     molecule_.emplace();
@@ -162,3 +165,5 @@ void Workbench::ListMoleculeFiles() {
         console_.Write("  ");
     }
 }
+
+}  // inline namespace ORVANE_EDITION

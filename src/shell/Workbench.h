@@ -5,11 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "common/Edition.h"
 #include "coupling/CouplingTable.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
 
 class Console;
+
+inline namespace ORVANE_EDITION {
+
 
 class Workbench {
 public:
@@ -39,3 +43,5 @@ private:
     Console& console_;
     std::optional<Molecule> molecule_;  // emptied by destroying and constructing it again
 };
+
+}  // inline namespace ORVANE_EDITION

@@ -1,0 +1,44 @@
+// Built once per edition, against that edition's engine alone: no console,
+// no screen, no platform layer.
+#include "EngineProbe.h"
+
+#include <optional>
+
+#include "common/Edition.h"
+#include "coupling/CouplingTable.h"
+#include "hmo/LevelOrdering.h"
+#include "hmo/SecularMatrix.h"
+#include "molecule/Molecule.h"
+#include "molecule/MoleculeFile.h"
+#include "results/Reports.h"
+
+inline namespace ORVANE_EDITION {
+
+EngineFigures ComputeWithEngine(const std::string& fileWithoutExtension) {
+    EngineFigures figures;
+    Molecule molecule;
+    if (molecule.Load(fileWithoutExtension).status != LoadResult::Status::Loaded) return figures;
+    figures.loaded = true;
+    CouplingTable table;
+    table.LoadUsualValues();
+    SecularMatrix matrix(molecule.AtomCount());
+    matrix.Clear();
+    molecule.AllocateResults();
+    if (!matrix.Build(molecule, table).empty()) return figures;
+    figures.built = true;
+    if (matrix.Diagonalise(molecule).fault != DiagonalisationFault::None) return figures;
+    figures.diagonalised = OrderLevels(molecule);
+    const std::optional<int> electrons = PiElectronCount(molecule, table, 0);
+    if (!electrons) return figures;
+    figures.electrons = *electrons;
+    for (int i = 1; i <= molecule.AtomCount(); ++i) {
+        figures.levels.push_back(static_cast<double>(Wide(molecule.Energy(i))));
+        figures.populations.push_back(static_cast<double>(Wide(AtomCharge(molecule, i, *electrons))));
+    }
+    for (const Bond& bond : molecule.Bonds())
+        figures.bondIndices.push_back(static_cast<double>(Wide(BondIndex(molecule, bond.First, bond.Second, *electrons))));
+    figures.piEnergy = static_cast<double>(Wide(PiEnergy(molecule, *electrons)));
+    return figures;
+}
+
+}  // inline namespace ORVANE_EDITION
