@@ -109,9 +109,7 @@ void AskBondType(CouplingTable& table, Console& console) {
     // No row stands behind such a number: asking for k would be for nothing.
     const auto listed = [&](std::int16_t a) { return a >= 0 && a <= table.AtomTypeCount(); };
     if (!listed(a1) || !listed(a2)) {
-        console.Write("Ca n'existe pas.");
-        console.WriteLn();
-        console.WaitForEnter();
+        console.Notice("Ca n'existe pas.");
         return;
     }
     console.Write("Energie de résonnance (en β) : "_cp);
@@ -135,9 +133,7 @@ void Edit(CouplingTable& table, Console& console) {
             case '2': AskBondType(table, console); break;
             case '3':
             case '4':
-                console.Write("Non-définie actuellement"_cp);
-                console.WriteLn();
-                console.WaitForEnter();
+                console.Notice("Non-définie actuellement"_cp);
                 break;
             case '5':
                 table.Empty();

@@ -41,9 +41,7 @@ public:
             backgroundScale = ReadReal(console_);
         }
         if (!OpenGraphics(molecule_, console_)) {
-            console_.Write(kNoGraphicsMessage);
-            console_.WriteLn();
-            console_.WaitForEnter();
+            console_.Notice(kNoGraphicsMessage);
             return;
         }
         maxX_ = molecule_.MaxX;
@@ -55,9 +53,7 @@ public:
             MouseDone();
             SetMouseDriver(nullptr, 0, 0);
             CloseGraphics(molecule_, console_);
-            console_.Write("Si t'as pas de souris Microsoft t'es mauvais !...");
-            console_.WriteLn();
-            console_.WaitForEnter();
+            console_.Notice("Si t'as pas de souris Microsoft t'es mauvais !...");
             return;
         }
         MouseSetRange(0, maxX_, 0, maxY_);
@@ -127,8 +123,8 @@ private:
             if (console_.KeyPressed()) {
                 const int key = console_.ReadKey();
                 switch (key) {
-                    case 9: mode_ = (mode_ + 1) % 5; redraw = true; break;
-                    case 27: return;
+                    case kTabKey: mode_ = (mode_ + 1) % 5; redraw = true; break;
+                    case kEscapeKey: return;
                     case ' ': typeIndex_ = (typeIndex_ + 1) % (table_.AtomTypeCount() + 1); redraw = true; break;
                     case '+': scale_ = scale_ * RealConstant("1.5"); redraw = true; break;
                     case '-': scale_ = scale_ / RealConstant("1.5"); redraw = true; break;

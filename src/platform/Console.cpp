@@ -100,8 +100,8 @@ std::string Console::ReadLine() {
         if (WaitForExtraKey()) {
             // Window keys are single keys already: no sequences, no line ends.
             const int key = extraKeys_->TakeKey();
-            if (key == 13 || key == kCloseKey) break;
-            if (key == 8) erase();
+            if (key == kEnterKey || key == kCloseKey) break;
+            if (key == kBackspaceKey) erase();
             if (key >= 0x20 && key <= 0xFF && key != 0x7F) put(key);
             continue;
         }
@@ -128,7 +128,7 @@ std::string Console::ReadLine() {
 
 char Console::ReadChoice() {
     std::string line = ReadLine();
-    return line.empty() ? static_cast<char>(13) : line[0];
+    return line.empty() ? static_cast<char>(kEnterKey) : line[0];
 }
 
 std::string Console::ReadText(int limit) {
@@ -182,10 +182,10 @@ int Console::ReadKey() {
     for (;;) {
         if (WaitForExtraKey()) {
             const int key = extraKeys_->TakeKey();
-            return key == kCloseKey ? 27 : key;
+            return key == kCloseKey ? kEscapeKey : key;
         }
         int ch = ReadCharacter();
-        if (ch == '\n') return 13;
+        if (ch == '\n') return kEnterKey;
         if (device_.Live() && ch == 0x1B && InputWaiting(30)) {
             SkipEscapeSequence();
             continue;

@@ -34,6 +34,12 @@ public:
     virtual int TakeKey() = 0;
 };
 
+// The keys the program reads by their codes.
+inline constexpr int kBackspaceKey = 8;
+inline constexpr int kTabKey = 9;
+inline constexpr int kEnterKey = 13;
+inline constexpr int kEscapeKey = 27;
+
 // The window's close button: Esc to ReadKey, the end of the line to line
 // input, so that whatever the picture waits for ends it.
 inline constexpr int kCloseKey = 0x100;

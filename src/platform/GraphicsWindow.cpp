@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/Cp437.h"
+#include "platform/ConsoleDevice.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Memory.h"
 
@@ -144,11 +145,11 @@ void GraphicsWindow::Poll(WindowEvents& events) {
                     case SDLK_F12:
                         if (e.key.repeat == 0) events.SaveKey();
                         break;
-                    case SDLK_ESCAPE: events.Key(27); break;
+                    case SDLK_ESCAPE: events.Key(kEscapeKey); break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: events.Key(13); break;
-                    case SDLK_BACKSPACE: events.Key(8); break;
-                    case SDLK_TAB: events.Key(9); break;
+                    case SDLK_KP_ENTER: events.Key(kEnterKey); break;
+                    case SDLK_BACKSPACE: events.Key(kBackspaceKey); break;
+                    case SDLK_TAB: events.Key(kTabKey); break;
                     default: break;  // printable keys arrive as text
                 }
                 break;

@@ -144,8 +144,7 @@ private:
 
     bool EnterGraphics() {
         if (OpenGraphics(molecule_, console_)) return true;
-        Line(kNoGraphicsMessage);
-        console_.WaitForEnter();
+        console_.Notice(kNoGraphicsMessage);
         return false;
     }
 
@@ -162,7 +161,7 @@ private:
             DrawMolecule(molecule_, a, b, scale, kPlain, margin);
             DrawOrbital(molecule_, a, b, static_cast<std::int16_t>(j), scale, lobes, kPlain, margin);
             const int key = console_.ReadKey();
-            if (key == 27) break;
+            if (key == kEscapeKey) break;
             const Real step = RealConstant("1.5");
             if (key == '+') scale = scale * step;
             if (key == '-') scale = scale / step;
@@ -232,8 +231,7 @@ private:
 
     void Transition() {
         if (n_ < 2) {
-            Line("Il faut au moins deux orbitales pour une transition."_cp);
-            console_.WaitForEnter();
+            console_.Notice("Il faut au moins deux orbitales pour une transition."_cp);
             return;
         }
         const int i = AskOrbital("Numéro de l'orbitale de départ (entre 1 et "_cp);

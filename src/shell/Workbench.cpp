@@ -102,9 +102,7 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
                 break;
             case '3':
                 if (molecule_->AtomCount() == 0 || Computed()) {
-                    console_.Write("Pas de molécule définie ou déjà calculée"_cp);
-                    console_.WriteLn();
-                    console_.WaitForEnter();
+                    console_.Notice("Pas de molécule définie ou déjà calculée"_cp);
                 } else {
                     Diagonalise();
                 }
@@ -133,9 +131,7 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
                 break;
             case '9':
                 if (molecule_->NoResults()) {
-                    console_.Write("Molécule non-calculée ."_cp);
-                    console_.WriteLn();
-                    console_.WaitForEnter();
+                    console_.Notice("Molécule non-calculée ."_cp);
                 } else {
                     OrderLevelsOnScreen(*molecule_, console_);
                     ResultsMenu(Couplings, *molecule_, console_);
