@@ -4,25 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <string_view>
 
 #include "graphics/Graph.h"
 #include "support/PngRead.h"
 
 namespace {
 
-std::span<const std::uint8_t> Bytes(std::string_view text) { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
-
 std::array<std::uint32_t, 16> Ega() {
     std::array<std::uint32_t, 16> p{};
     for (int c = 0; c < 16; ++c) p[static_cast<std::size_t>(c)] = PaletteRgb(c);
     return p;
-}
-
-TEST(Png, ChecksumsAreTheStandardOnes) {
-    EXPECT_EQ(Crc32(Bytes("123456789")), 0xCBF43926u);
-    EXPECT_EQ(Crc32(Bytes("IEND")), 0xAE426082u);
-    EXPECT_EQ(Adler32(Bytes("Wikipedia")), 0x11E60398u);
 }
 
 struct Size {
@@ -54,7 +45,7 @@ TEST(Png, APictureOfLinesIsSmall) {
     Circle(320, 240, 100);
     OutTextXY(10, 10, "ORVANE");
     const auto png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Ega());
-    EXPECT_LT(png.size(), 8000u);  // stored, it would take 150 kB
+    EXPECT_LT(png.size(), 8000u);  // 4 bits a pixel unpacked: 150 kB
     const auto image = DecodePng(png);
     ASSERT_TRUE(image);
     EXPECT_TRUE(std::equal(image->indices.begin(), image->indices.end(), FramePixels().begin()));
@@ -66,7 +57,8 @@ TEST(Png, TheReaderRefusesADamagedFile) {
     png[png.size() / 2] ^= 0x10;
     std::string error;
     EXPECT_FALSE(DecodePng(png, &error));
-    EXPECT_EQ(error, "chunk CRC mismatch");
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(DecodePng(std::span(png).first(png.size() / 3), &error)) << "cut short";
 }
 
 }  // namespace

@@ -200,7 +200,11 @@ TEST_F(GraphicsSession, F12SavesThePictureAsTheUserSeesIt) {
     fs::current_path(previous);
     ExpectBackAtTheMenus(r);
     EXPECT_EQ(PresentationTitle(), "ORVANE - image enregistrée : BENZENE-2.png");
-    EXPECT_EQ(ReadBytes(dir / "BENZENE-1.png"), ReadBytes(GoldenPath("benzene-orbital-1.png"))) << "the picture at scale 20";
+    const auto saved = ReadPngFile(dir / "BENZENE-1.png");
+    const auto golden = ReadPngFile(GoldenPath("benzene-orbital-1.png"));
+    ASSERT_TRUE(saved && golden);
+    EXPECT_EQ(saved->indices, golden->indices) << "the picture at scale 20";
+    EXPECT_EQ(saved->palette, golden->palette);
     const auto zoomed = ReadPngFile(dir / "BENZENE-2.png");
     ASSERT_TRUE(zoomed);
     EXPECT_TRUE(std::equal(zoomed->indices.begin(), zoomed->indices.end(), FramePixels().begin())) << "the picture at scale 30";

@@ -1,4 +1,5 @@
-// Reads back the PNG files the program writes, to compare them pixel by pixel.
+// Reads PNG files with libpng, independently of the program's writer, to
+// compare pictures by their decoded pixels.
 #pragma once
 
 #include <array>
@@ -16,9 +17,8 @@ struct PngImage {
     std::array<std::uint32_t, 16> palette{};
 };
 
-// 4-bit palette images deflated with stored or fixed-code blocks, as the
-// program writes them; anything else, or a damaged file (chunk CRC, Adler-32,
-// lengths), is refused with the reason in `error`.
+// Palette images of up to 16 colours; anything else, or a damaged file, is
+// refused with libpng's reason in `error`.
 std::optional<PngImage> DecodePng(std::span<const std::uint8_t> file, std::string* error = nullptr);
 std::optional<PngImage> ReadPngFile(const std::filesystem::path& path, std::string* error = nullptr);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
