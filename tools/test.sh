@@ -12,6 +12,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The element-wise code alone, as on a processor other than x86-64.
+cmake -S . -B build-novector -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_VECTOR=OFF >/dev/null
+cmake --build build-novector -j "$jobs" --target orvane_tests
+build-novector/tests/orvane_tests --gtest_brief=1
+
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -22,11 +27,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 command -v clang++ >/dev/null || { echo "tools/test.sh: clang++ is needed for the fuzz target" >&2; exit 1; }
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$jobs"
-mkdir -p build-fuzz/corpus
-build-fuzz/molecule_file_fuzzer -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/seeds
-for pcx in pcx_fuzzer pcx_soft_fuzzer; do
-    mkdir -p "build-fuzz/$pcx-corpus"
-    "build-fuzz/$pcx" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
-        -artifact_prefix=build-fuzz/ "build-fuzz/$pcx-corpus" fuzz/pcx-seeds
+fuzz() {  # target, seeds
+    mkdir -p "build-fuzz/$1-corpus"
+    "build-fuzz/$1" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/ "build-fuzz/$1-corpus" "$2"
+}
+for edition in "" _soft; do
+    fuzz "molecule_file${edition}_fuzzer" fuzz/seeds
+    fuzz "pcx${edition}_fuzzer" fuzz/pcx-seeds
 done

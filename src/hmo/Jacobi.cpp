@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <utility>
 
-#if !ORVANE_SOFT && defined(__SSE2__)
+#if !ORVANE_SOFT && ORVANE_VECTOR && defined(__SSE2__)
 #include <emmintrin.h>
+
+#include <cstring>
 #define ORVANE_SSE2_SEARCH 1
 #endif
 
@@ -45,26 +47,37 @@ bool ExceedsThreshold(float amax) { return static_cast<long double>(amax) > 1.0e
 // The largest magnitude among v[0..n) and the first index holding it; index
 // -1 when every magnitude is zero. A NaN never wins.
 #if ORVANE_SSE2_SEARCH
+// Four consecutive floats (or ints), byte for byte.
+__m128 LoadFour(const Real* p) {
+    __m128 v;
+    std::memcpy(&v, static_cast<const void*>(p), sizeof v);
+    return v;
+}
+__m128i LoadFour(const int* p) {
+    __m128i v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // Four lanes at a time: the magnitudes first, then the first lane equal to
 // their maximum. maxps returns its second operand when the first is a NaN.
 std::pair<Magnitude, int> LargestMagnitude(const Real* v, int n) {
-    const float* f = reinterpret_cast<const float*>(v);  // Float32x is exactly one float
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 acc = _mm_setzero_ps();
     int i = 0;
-    for (; i + 4 <= n; i += 4) acc = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(f + i), magnitude), acc);
+    for (; i + 4 <= n; i += 4) acc = _mm_max_ps(_mm_and_ps(LoadFour(v + i), magnitude), acc);
     acc = _mm_max_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(1, 0, 3, 2)));
     acc = _mm_max_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(2, 3, 0, 1)));
     float best = _mm_cvtss_f32(acc);
-    for (int k = i; k < n; ++k) best = std::fabs(f[k]) > best ? std::fabs(f[k]) : best;
+    for (int k = i; k < n; ++k) best = MagnitudeOf(v[k]) > best ? MagnitudeOf(v[k]) : best;
     if (!(best > 0.0f)) return {0.0f, -1};
     const __m128 wanted = _mm_set1_ps(best);
     for (i = 0; i + 4 <= n; i += 4) {
-        const int lanes = _mm_movemask_ps(_mm_cmpeq_ps(_mm_and_ps(_mm_loadu_ps(f + i), magnitude), wanted));
+        const int lanes = _mm_movemask_ps(_mm_cmpeq_ps(_mm_and_ps(LoadFour(v + i), magnitude), wanted));
         if (lanes != 0) return {best, i + __builtin_ctz(static_cast<unsigned>(lanes))};
     }
     for (; i < n; ++i)
-        if (std::fabs(f[i]) == best) return {best, i};
+        if (MagnitudeOf(v[i]) == best) return {best, i};
     return {best, -1};  // not reached: best is one of the magnitudes
 }
 #else
@@ -218,16 +231,14 @@ public:
         int col = 1;
 #if ORVANE_SSE2_SEARCH
         // The same test four columns at a time; a NaN fails "below".
-        const float* fp = reinterpret_cast<const float*>(rowP);
-        const float* fq = reinterpret_cast<const float*>(rowQ);
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         const __m128i vp = _mm_set1_epi32(p), vq = _mm_set1_epi32(q);
         for (; col + 3 <= q - 1; col += 4) {
             const __m128 best = _mm_loadu_ps(&Max(col));
-            const __m128i where = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row_[static_cast<std::size_t>(col)]));
+            const __m128i where = LoadFour(&row_[static_cast<std::size_t>(col)]);
             const __m128i columns = _mm_add_epi32(_mm_set1_epi32(col), _mm_setr_epi32(0, 1, 2, 3));
-            const __m128 qBelow = _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(fq + col - 1), magnitude), best);
-            const __m128 pBelow = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(fp + col - 1), magnitude), best),
+            const __m128 qBelow = _mm_cmplt_ps(_mm_and_ps(LoadFour(rowQ + col - 1), magnitude), best);
+            const __m128 pBelow = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(LoadFour(rowP + col - 1), magnitude), best),
                                             _mm_castsi128_ps(_mm_cmpgt_epi32(columns, vp)));
             const __m128i inPQ = _mm_or_si128(_mm_cmpeq_epi32(where, vp), _mm_cmpeq_epi32(where, vq));
             const __m128 keep = _mm_andnot_ps(_mm_castsi128_ps(inPQ), _mm_and_ps(qBelow, pBelow));

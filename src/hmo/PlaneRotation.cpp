@@ -1,12 +1,39 @@
 #include "hmo/PlaneRotation.h"
 
+#if ORVANE_VECTOR
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "common/Edition.h"
 
 inline namespace ORVANE_EDITION {
+
+#if ORVANE_VECTOR
+
+namespace {
+
+// Vector registers filled from and emptied into consecutive elements, byte
+// for byte (a single unaligned move once compiled): the elements are
+// trivially copyable and never read through another type.
+static_assert(std::is_trivially_copyable_v<Real>);
+template <class Vector, class Element>
+__attribute__((target("avx2"), always_inline)) inline Vector LoadBytes(const Element* p) {
+    Vector v;
+    std::memcpy(&v, static_cast<const void*>(p), sizeof v);
+    return v;
+}
+template <class Element, class Vector>
+__attribute__((target("avx2"), always_inline)) inline void StoreBytes(Element* p, Vector v) {
+    std::memcpy(static_cast<void*>(p), &v, sizeof v);
+}
+
+}  // namespace
+
+#endif
 
 void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s) {
     for (int i = 0; i < n; ++i) {
@@ -16,7 +43,12 @@ void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s) {
     }
 }
 
-#if ORVANE_SOFT
+#if !ORVANE_VECTOR
+
+// Built without the vector paths: the element-wise rotation is the only one.
+void RotatePair(Real* x, Real* y, int n, Real c, Real s) { RotatePairElementwise(x, y, n, c, s); }
+
+#elif ORVANE_SOFT
 
 namespace {
 
@@ -86,19 +118,17 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d Sum(__m256d a,
 }
 
 __attribute__((target("avx2,fma"))) void RotatePairAvx2(Real* x, Real* y, int n, Real c, Real s) {
-    auto* rx = reinterpret_cast<std::uint64_t*>(x);  // Real48 is exactly its 64-bit word
-    auto* ry = reinterpret_cast<std::uint64_t*>(y);
     const __m256d vc = _mm256_set1_pd(static_cast<double>(c.ToLongDouble()));
     const __m256d vs = _mm256_set1_pd(static_cast<double>(s.ToLongDouble()));
     const __m256d negate = _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t{1} << 63));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256d xd = Decode(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rx + i)));
-        const __m256d yd = Decode(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ry + i)));
+        const __m256d xd = Decode(LoadBytes<__m256i>(x + i));
+        const __m256d yd = Decode(LoadBytes<__m256i>(y + i));
         const __m256d u = Sum(Product(vc, xd), _mm256_xor_pd(Product(vs, yd), negate));
         const __m256d w = Sum(Product(vs, xd), Product(vc, yd));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rx + i), Encode(u));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ry + i), Encode(w));
+        StoreBytes(x + i, Encode(u));
+        StoreBytes(y + i, Encode(w));
     }
     RotatePairElementwise(x + i, y + i, n - i, c, s);
 }
@@ -138,12 +168,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Unsettled(__m256d 
 }
 
 __attribute__((target("avx2"))) void RotatePairAvx2(Real* x, Real* y, int n, Real c, Real s) {
-    float* fx = reinterpret_cast<float*>(x);  // Float32x is exactly one float
-    float* fy = reinterpret_cast<float*>(y);
     const __m256d vc = _mm256_set1_pd(c.Value()), vs = _mm256_set1_pd(s.Value());
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256d xd = _mm256_cvtps_pd(_mm_loadu_ps(fx + i)), yd = _mm256_cvtps_pd(_mm_loadu_ps(fy + i));
+        const __m256d xd = _mm256_cvtps_pd(LoadBytes<__m128>(x + i)), yd = _mm256_cvtps_pd(LoadBytes<__m128>(y + i));
         const __m256d u = _mm256_sub_pd(_mm256_mul_pd(vc, xd), _mm256_mul_pd(vs, yd));
         const __m256d w = _mm256_add_pd(_mm256_mul_pd(vs, xd), _mm256_mul_pd(vc, yd));
         const __m256i flags = _mm256_or_si256(Unsettled(u), Unsettled(w));
@@ -151,8 +179,8 @@ __attribute__((target("avx2"))) void RotatePairAvx2(Real* x, Real* y, int n, Rea
             RotatePairElementwise(x + i, y + i, 4, c, s);
             continue;
         }
-        _mm_storeu_ps(fx + i, _mm256_cvtpd_ps(u));
-        _mm_storeu_ps(fy + i, _mm256_cvtpd_ps(w));
+        StoreBytes(x + i, _mm256_cvtpd_ps(u));
+        StoreBytes(y + i, _mm256_cvtpd_ps(w));
     }
     RotatePairElementwise(x + i, y + i, n - i, c, s);
 }

@@ -1,0 +1,54 @@
+# The source lists of the layers, relative to src/: the build and the fuzz
+# targets take them from here.
+set(ORVANE_BASE_SOURCES
+  common/Real48.cpp
+  common/Cp437.cpp
+  common/Format.cpp
+  platform/Files.cpp
+)
+set(ORVANE_PLATFORM_SOURCES
+  platform/Screen.cpp
+  platform/Console.cpp
+  platform/Devices.cpp
+  platform/Memory.cpp
+  platform/Clock.cpp
+  platform/Processor.cpp
+  platform/GraphicsWindow.cpp
+  platform/DisplayLoss.cpp
+  graphics/Graph.cpp
+  graphics/Font8x8.cpp
+  graphics/Png.cpp
+  graphics/Presentation.cpp
+)
+# The model and the computation: they take no console and never wait.
+set(ORVANE_ENGINE_SOURCES
+  common/Real.cpp
+  molecule/Molecule.cpp
+  molecule/Benzene.cpp
+  molecule/MoleculeFile.cpp
+  coupling/CouplingTable.cpp
+  hmo/SecularMatrix.cpp
+  hmo/Jacobi.cpp
+  hmo/PlaneRotation.cpp
+  hmo/LevelOrdering.cpp
+  results/Reports.cpp
+)
+# The screens of the Parts, over the engine and the platform.
+set(ORVANE_EDITION_SOURCES
+  molecule/MoleculeFileScreen.cpp
+  molecule/LineEditor.cpp
+  coupling/CouplingEditor.cpp
+  hmo/DiagonalisationScreen.cpp
+  results/ResultsMenu.cpp
+  editor/GraphicEditor.cpp
+  editor/Pcx.cpp
+  editor/Mouse.cpp
+  editor/PointerDriver.cpp
+  graphics/GraphicsMode.cpp
+  graphics/Pictures.cpp
+  shell/Chronometer.cpp
+  shell/TitleScreen.cpp
+  shell/Workbench.cpp
+  shell/Program.cpp
+  shell/CommandLine.cpp
+)
