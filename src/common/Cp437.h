@@ -73,7 +73,7 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
     }
     char32_t code = b0 & (0x3F >> extra);
     for (int i = 1; i <= extra; ++i) {
-        auto b = static_cast<unsigned char>(text[pos + i]);
+        auto b = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
         if ((b & 0xC0) != 0x80) {
             ++pos;
             return 0xFFFD;

@@ -14,7 +14,7 @@ class BigNat {
 public:
     explicit BigNat(std::uint64_t v) {
         while (v != 0) {
-            limbs_[size_++] = static_cast<std::uint32_t>(v);
+            limbs_[static_cast<std::size_t>(size_++)] = static_cast<std::uint32_t>(v);
             v >>= 32;
         }
     }
@@ -22,11 +22,11 @@ public:
     void MulAdd(std::uint32_t factor, std::uint32_t addend) {
         std::uint64_t carry = addend;
         for (int i = 0; i < size_; ++i) {
-            const std::uint64_t t = std::uint64_t{limbs_[i]} * factor + carry;
-            limbs_[i] = static_cast<std::uint32_t>(t);
+            const std::uint64_t t = std::uint64_t{limbs_[static_cast<std::size_t>(i)]} * factor + carry;
+            limbs_[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(t);
             carry = t >> 32;
         }
-        if (carry != 0) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+        if (carry != 0) limbs_[static_cast<std::size_t>(size_++)] = static_cast<std::uint32_t>(carry);
     }
 
     void MulPow5(int k) {
@@ -44,11 +44,11 @@ public:
         if (rest != 0) {
             std::uint32_t carry = 0;
             for (int i = 0; i < size_; ++i) {
-                const std::uint32_t next = limbs_[i] >> (32 - rest);
-                limbs_[i] = (limbs_[i] << rest) | carry;
+                const std::uint32_t next = limbs_[static_cast<std::size_t>(i)] >> (32 - rest);
+                limbs_[static_cast<std::size_t>(i)] = (limbs_[static_cast<std::size_t>(i)] << rest) | carry;
                 carry = next;
             }
-            if (carry != 0) limbs_[size_++] = carry;
+            if (carry != 0) limbs_[static_cast<std::size_t>(size_++)] = carry;
         }
         if (words != 0) {
             std::copy_backward(limbs_.begin(), limbs_.begin() + size_, limbs_.begin() + size_ + words);
@@ -60,7 +60,7 @@ public:
     friend int Compare(const BigNat& a, const BigNat& b) {
         if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
         for (int i = a.size_ - 1; i >= 0; --i) {
-            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+            if (a.limbs_[static_cast<std::size_t>(i)] != b.limbs_[static_cast<std::size_t>(i)]) return a.limbs_[static_cast<std::size_t>(i)] < b.limbs_[static_cast<std::size_t>(i)] ? -1 : 1;
         }
         return 0;
     }

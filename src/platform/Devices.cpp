@@ -183,7 +183,7 @@ void InstallSignalHandlers() {
     struct sigaction crash {};
     crash.sa_handler = OnCrashSignal;
     sigemptyset(&crash.sa_mask);
-    crash.sa_flags = SA_RESETHAND;
+    crash.sa_flags = static_cast<int>(SA_RESETHAND);
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &crash, nullptr);
     struct sigaction redraw {};
     sigemptyset(&redraw.sa_mask);

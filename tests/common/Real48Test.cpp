@@ -114,9 +114,9 @@ public:
         const int bit = shift % 64;
         const auto lo = static_cast<std::uint64_t>(m);
         const auto hi = static_cast<std::uint64_t>(m >> 64);
-        x.limbs_[word] = lo << bit;
-        x.limbs_[word + 1] = bit == 0 ? hi : (hi << bit) | (lo >> (64 - bit));
-        x.limbs_[word + 2] = bit == 0 ? 0 : hi >> (64 - bit);
+        x.limbs_[static_cast<std::size_t>(word)] = lo << bit;
+        x.limbs_[static_cast<std::size_t>(word + 1)] = bit == 0 ? hi : (hi << bit) | (lo >> (64 - bit));
+        x.limbs_[static_cast<std::size_t>(word + 2)] = bit == 0 ? 0 : hi >> (64 - bit);
         x.negative_ = negative;
         return x;
     }
@@ -138,7 +138,7 @@ public:
 
     friend int CompareMagnitude(const Exact& a, const Exact& b) {
         for (int i = kLimbs - 1; i >= 0; --i) {
-            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+            if (a.limbs_[static_cast<std::size_t>(i)] != b.limbs_[static_cast<std::size_t>(i)]) return a.limbs_[static_cast<std::size_t>(i)] < b.limbs_[static_cast<std::size_t>(i)] ? -1 : 1;
         }
         return 0;
     }
@@ -148,8 +148,8 @@ public:
         if (a.negative_ == b.negative_) {
             std::uint64_t carry = 0;
             for (int i = 0; i < kLimbs; ++i) {
-                const U128 t = U128{a.limbs_[i]} + b.limbs_[i] + carry;
-                r.limbs_[i] = static_cast<std::uint64_t>(t);
+                const U128 t = U128{a.limbs_[static_cast<std::size_t>(i)]} + b.limbs_[static_cast<std::size_t>(i)] + carry;
+                r.limbs_[static_cast<std::size_t>(i)] = static_cast<std::uint64_t>(t);
                 carry = static_cast<std::uint64_t>(t >> 64);
             }
             r.negative_ = a.negative_;
@@ -161,9 +161,9 @@ public:
         const Exact& small = c > 0 ? b : a;
         std::uint64_t borrow = 0;
         for (int i = 0; i < kLimbs; ++i) {
-            const std::uint64_t x = big.limbs_[i];
-            const std::uint64_t y = small.limbs_[i];
-            r.limbs_[i] = x - y - borrow;
+            const std::uint64_t x = big.limbs_[static_cast<std::size_t>(i)];
+            const std::uint64_t y = small.limbs_[static_cast<std::size_t>(i)];
+            r.limbs_[static_cast<std::size_t>(i)] = x - y - borrow;
             borrow = (x < y || x - y < borrow) ? 1 : 0;
         }
         r.negative_ = big.negative_;
@@ -623,8 +623,8 @@ TEST(Real48Multiply, TiesAndNearTiesAgainstExactProducts) {
             sa = (rng() & mask40) | top | 1;
             std::uint64_t inverse = sa;  // Newton: each step doubles the correct low bits
             for (int k = 0; k < 6; ++k) inverse *= 2 - sa * inverse;
-            const std::uint64_t bit = std::uint64_t{1} << (rng() % (dropped - 1));
-            const std::uint64_t offsets[] = {1, mask40, 1 + (rng() & 0xFFFF), (0 - 1 - (rng() & 0xFFFF)) & mask40, bit,
+            const std::uint64_t bit = std::uint64_t{1} << (rng() % static_cast<std::uint64_t>(dropped - 1));
+            const std::uint64_t offsets[] = {1, mask40, 1 + (rng() & 0xFFFF), (std::uint64_t{0} - 1 - (rng() & 0xFFFF)) & mask40, bit,
                                              (0 - bit) & mask40};
             const std::uint64_t target = ((std::uint64_t{1} << (dropped - 1)) + offsets[rng() % 6]) & mask40;
             sb = (target * inverse) & mask40;

@@ -9,13 +9,13 @@ long double Elapsed(TimeOfDay from, TimeOfDay to) {
 }
 
 TEST(Chronometer, MeasuresSecondsAndHundredths) {
-    EXPECT_NEAR(Elapsed({10, 0, 0, 0}, {10, 0, 1, 25}), 1.25L, 1e-9L);
+    EXPECT_NEAR(static_cast<double>(Elapsed({10, 0, 0, 0}, {10, 0, 1, 25})), 1.25, 1e-9);
     EXPECT_EQ(Elapsed({10, 0, 0, 0}, {10, 0, 0, 0}), 0.0L);
     EXPECT_EQ(Chronometer::SecondsOfDay({23, 59, 59, 0}).ToLongDouble(), 86399.0L);
 }
 
 TEST(Chronometer, AMeasurementAcrossMidnightStaysPositive) {
-    EXPECT_NEAR(Elapsed({23, 59, 59, 50}, {0, 0, 0, 50}), 1.0L, 1e-9L);
+    EXPECT_NEAR(static_cast<double>(Elapsed({23, 59, 59, 50}, {0, 0, 0, 50})), 1.0, 1e-9);
 }
 
 TEST(Chronometer, ElapsedDoesNotRestart) {

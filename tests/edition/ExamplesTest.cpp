@@ -358,7 +358,7 @@ TEST_P(MirrorSolved, LevelsChargesAndBondOrdersMatchTheHandSolution) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, MirrorSolved, ::testing::ValuesIn(MirrorCases()),
-    [](const ::testing::TestParamInfo<MirrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MirrorCase>& c) { return std::string(c.param.name); });
 
 // As a user meets it: PYRIDINE.MOL copied from the examples, loaded from the
 // main menu, computed, and its levels, charges and bond indices read off the

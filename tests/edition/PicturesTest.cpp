@@ -157,16 +157,16 @@ TEST_F(Pictures, DotAndLabelSizesRoundAsTheEditionRounds) {
     Open();
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.scale);
-        const Real s = RealConstant(c.scale);
+        const Real scale = RealConstant(c.scale);
         ClearDevice();
         PieSlice(320, 400, 0, 360, c.dotRadius);
         const PixelSet disc = LitPixels();
         ClearDevice();
-        DrawMolecule(m, 320, 400, s, kPlain, Real(0));
+        DrawMolecule(m, 320, 400, scale, kPlain, Real(0));
         PixelSet dot, label;
         for (auto p : LitPixels()) (p.first >= 300 ? dot : label).insert(p);
         EXPECT_EQ(dot, disc);
-        const int labelX = 320 + static_cast<int>(std::lround(-6 * D(s)));
+        const int labelX = 320 + static_cast<int>(std::lround(-6 * D(scale)));
         EXPECT_EQ(label, TextInk(labelX - 4 * c.labelSize, 400 - 4 * c.labelSize, "O", c.labelSize));
     }
 }
@@ -301,10 +301,10 @@ TEST_F(Pictures, VerticalDistancesFollowTheAspect) {
 TEST_F(Pictures, ZoomingFarDoesNotBreakTheDrawing) {
     Benzene();
     Open();
-    Real s = Real(20);
-    for (int i = 0; i < 60; ++i) s = s * RealConstant("1.5");  // about 7e11
-    DrawMolecule(m, 319, 239, s, kPlain, Real(2));
-    DrawOrbital(m, 319, 239, 1, s, Real(1), kPlain, Real(2));
+    Real far = Real(20);
+    for (int i = 0; i < 60; ++i) far = far * RealConstant("1.5");  // about 7e11
+    DrawMolecule(m, 319, 239, far, kPlain, Real(2));
+    DrawOrbital(m, 319, 239, 1, far, Real(1), kPlain, Real(2));
     Real tiny = Real(20);
     for (int i = 0; i < 60; ++i) tiny = tiny / RealConstant("1.5");
     ClearDevice();
@@ -323,11 +323,11 @@ TEST_F(Pictures, ABondZoomedFarIsDrawnWhereItLies) {
     const double slope = 0.5 * D(m.Aspect);
     for (const int presses : {0, 10, 16, 17, 20, 30, 60}) {
         SCOPED_TRACE(std::to_string(presses) + " presses of +");
-        Real s = Real(20);
-        for (int i = 0; i < presses; ++i) s = s * RealConstant("1.5");
+        Real zoom = Real(20);
+        for (int i = 0; i < presses; ++i) zoom = zoom * RealConstant("1.5");
         ClearDevice();
-        DrawMolecule(m, 319, 239, s, kPlain, Real(2));
-        const double scale = D(s);
+        DrawMolecule(m, 319, 239, zoom, kPlain, Real(2));
+        const double scale = D(zoom);
         int columns = 0;
         for (int x = 0; x < kScreenWidth; ++x) {
             const double ideal = 239 + (x - 319) * slope;
