@@ -31,4 +31,17 @@ std::string FromUtf8(std::string_view text) {
     return out;
 }
 
+std::string AsciiUpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& ch : upper) ch = AsciiUpper(ch);
+    return upper;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
 }  // namespace cp437

@@ -85,6 +85,12 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
 }
 
 std::string ToUtf8(std::string_view cp437Text);
+
+// Upper case as the program makes it everywhere: only a to z change, accented
+// letters and every other byte stay.
+constexpr char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+std::string AsciiUpperCase(std::string_view text);
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 std::string FromUtf8(std::string_view utf8Text);
 void AppendUtf8(std::string& out, unsigned char cp437Byte);
 

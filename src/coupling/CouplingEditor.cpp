@@ -89,9 +89,7 @@ Real ReadConstant(Console& console) {
 
 void AskAtomType(CouplingTable& table, Console& console) {
     console.Write("Nom (5 lettres maximum) : ");
-    std::string name = console.ReadText(5);
-    for (char& ch : name)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    std::string name = cp437::AsciiUpperCase(console.ReadText(5));
     name.resize(5, ' ');
     console.Write("Energie (α+Xβ) : "_cp);
     const Real h = ReadConstant(console);

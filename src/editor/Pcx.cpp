@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ByteReader.h"
 #include "platform/Files.h"
 
 #include "common/Cp437.h"
@@ -17,26 +18,6 @@ namespace {
 
 std::string FileName(std::string_view name) { return cp437::ToUtf8(name) + ".PCX"; }
 
-// Bytes in file order; reading past the end reports it instead of failing.
-class ByteReader {
-public:
-    explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
-    bool Next(std::uint8_t& byte) {
-        if (position_ >= bytes_.size()) return false;
-        byte = static_cast<std::uint8_t>(bytes_[position_++]);
-        return true;
-    }
-    unsigned Word(std::size_t offset) const {
-        if (offset + 1 >= bytes_.size()) return 0;
-        return static_cast<std::uint8_t>(bytes_[offset]) | static_cast<unsigned>(static_cast<std::uint8_t>(bytes_[offset + 1])) << 8;
-    }
-    unsigned Byte(std::size_t offset) const { return offset < bytes_.size() ? static_cast<std::uint8_t>(bytes_[offset]) : 0; }
-    void Seek(std::size_t offset) { position_ = offset; }
-
-private:
-    std::string_view bytes_;
-    std::size_t position_ = 0;
-};
 
 // Round with halves away from zero, in the edition's arithmetic.
 [[maybe_unused]] long RoundAway(long double v) { return std::lround(v); }
@@ -89,11 +70,11 @@ void DrawPcx(std::string_view name, Real48 scale, Real48 aspect, const PcxScreen
 
 void DecodePcx(std::string_view bytes, Real48 scale, Real48 aspect, const PcxScreen& screen) {
     ByteReader in(bytes);
-    const bool eightBits = in.Byte(3) == 8;
-    const unsigned xmax = in.Word(8);
-    const unsigned ymax = in.Word(10);
-    const unsigned planes = in.Byte(65);
-    const unsigned bytesPerLine = in.Word(66);
+    const bool eightBits = in.ByteAt(3) == 8;
+    const unsigned xmax = in.WordAt(8);
+    const unsigned ymax = in.WordAt(10);
+    const unsigned planes = in.ByteAt(65);
+    const unsigned bytesPerLine = in.WordAt(66);
     const long lineLength = static_cast<long>(planes) * (eightBits ? bytesPerLine : bytesPerLine * 8L);
     const Plotter plotter(xmax, ymax, scale, aspect, screen);
     in.Seek(128);

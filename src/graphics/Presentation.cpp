@@ -9,6 +9,7 @@
 #include "common/Cp437.h"
 #include "graphics/Graph.h"
 #include "graphics/Png.h"
+#include "platform/Files.h"
 #include "platform/GraphicsWindow.h"
 
 namespace {
@@ -92,21 +93,15 @@ std::string FileNameBase() {
 // existing file is never touched.
 void SavePicture() {
     const std::string base = FileNameBase();
-    for (int n = 1; n < 100000; ++n) {
+    const std::vector<std::uint8_t> png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Palette());
+    for (int n = 1; n < 100000 && !png.empty(); ++n) {
         const std::string file = base + "-" + std::to_string(n) + ".png";
-        std::FILE* out = std::fopen(file.c_str(), "wbx");
-        if (out == nullptr) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        const std::vector<std::uint8_t> png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Palette());
-        bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
-        written = std::fclose(out) == 0 && written;
-        if (written) {
+        const CreateResult result = CreateNewFile(file, png);
+        if (result == CreateResult::Exists) continue;
+        if (result == CreateResult::Written) {
             SetTitle(std::string(kTitle) + " - image enregistrée : " + file);
             return;
         }
-        std::remove(file.c_str());
         break;
     }
     SetTitle(std::string(kTitle) + " - image non enregistrée");

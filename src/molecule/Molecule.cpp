@@ -1,17 +1,14 @@
 #include "molecule/Molecule.h"
 
+#include "common/Cp437.h"
+
 #include <utility>
 
 #include "common/Edition.h"
 
 inline namespace ORVANE_EDITION {
 
-std::string UpperTypeName(std::string_view name) {
-    std::string upper(name);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return upper;
-}
+std::string UpperTypeName(std::string_view name) { return cp437::AsciiUpperCase(name); }
 
 void Molecule::AddAtom(std::string_view typeName, std::int16_t number, Real x, Real y) {
     typeName = typeName.substr(0, 5);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 FileHandle::~FileHandle() {
     if (fd_ >= 0) ::close(fd_);
@@ -32,4 +33,111 @@ std::optional<std::vector<std::uint8_t>> ReadUpTo(const FileHandle& file, std::s
     bytes.resize(done);
     bytes.shrink_to_fit();
     return bytes;
+}
+
+// ---- Writing
+
+namespace {
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file a save writes: a symbolic link is followed to the file it names,
+// so the link stays and the file it points to gets the new bytes.
+std::filesystem::path SaveTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(target, error)) return target;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;  // a loop of links: the open fails and says so
+}
+
+// What a newly created file gets: the umask's permissions.
+mode_t DefaultMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool SyncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes the existing file itself: for a file with other hard links, which a
+// replacement would split off, and in a directory where no temporary file can
+// be made.
+bool RewriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path target = SaveTarget(name);
+    const std::string path = target.string();
+    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) return false;
+
+    // Hidden and short, so the listing skips it and a long molecule name
+    // cannot make it too long for the file system.
+    std::string temporary = (target.has_parent_path() ? directory + "/" : std::string()) + ".orvane-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return exists && (errno == EACCES || errno == EROFS || errno == EPERM) && RewriteInPlace(path, bytes);
+    bool ok = WriteAll(fd, bytes);
+    if (ok && exists) {
+        // Only root may give a file away; anybody may keep its group when
+        // they belong to it. Failing both, the file is the saver's own.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;  // after the chown, which clears set-id bits
+    } else if (ok) {
+        ok = ::fchmod(fd, DefaultMode()) == 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && exists && old.st_nlink > 1) {
+        // The copy just written is there in case the rewrite fails half-way.
+        if (RewriteInPlace(path, bytes)) {
+            ::unlink(temporary.c_str());
+            return true;
+        }
+    }
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectory(directory);
+    return true;
+}
+
+CreateResult CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) return CreateResult::Written;
+    ::unlink(path.c_str());
+    return CreateResult::Failed;
 }

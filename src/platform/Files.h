@@ -1,5 +1,6 @@
-// Reading files that come from outside the program: only regular files, never
-// blocking on a pipe or a device, never more than a known size.
+// Files from outside the program and the program's own: reading only regular
+// files, never blocking on a pipe or a device, never more than a known size;
+// writing whole files, replacing or creating them.
 #pragma once
 
 #include <cstddef>
@@ -31,3 +32,17 @@ std::optional<FileHandle> OpenRegularFile(const std::string& path, std::uintmax_
 
 // Up to `limit` bytes from the file's start; nullopt when reading fails.
 std::optional<std::vector<std::uint8_t>> ReadUpTo(const FileHandle& file, std::size_t limit);
+
+// Replaces the file at `path` (or creates it) with `bytes`, as careful editors
+// do. The bytes go to a temporary file beside the file (beside the file a
+// symbolic link names), which one rename then puts in its place: a failure at
+// any point leaves the old file as it was and nothing half-written behind.
+// The replacement keeps the old file's permissions and, where allowed, its
+// owner; a file with other hard links, or in a directory where no temporary
+// file can be made, is rewritten in place. A file nobody may write is
+// refused. True once file and directory have reached the disk.
+bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+enum class CreateResult { Written, Exists, Failed };
+// A new file of `bytes`; an existing file of that name is never touched.
+CreateResult CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

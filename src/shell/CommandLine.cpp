@@ -15,11 +15,7 @@ inline namespace ORVANE_EDITION {
 namespace {
 
 bool EndsWithMoleculeExtension(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& ch : tail)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return tail == ".MOL";
+    return name.size() >= 4 && cp437::EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".MOL");
 }
 
 // Where the examples are: beside an installed program, or in the sources of
