@@ -9,10 +9,11 @@ edition=$2
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed"; exit 1; }
 session="orvane-display-$$-$edition"
+tmux() { command tmux -L "$session" "$@"; }  # a server of its own
 work=$(mktemp -d)
 server=""
 cleanup() {
-    tmux kill-session -t "$session" 2>/dev/null || true
+    tmux kill-server 2>/dev/null || true
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
     rm -rf "$work"
 }

@@ -2,8 +2,11 @@
 # a work directory and their clean-up, and the helpers capture, wait_for and
 # fail. The script sets exe and edition before sourcing this file.
 session="orvane-$(basename "$0" .sh)-$$-$edition"
+# A tmux server of the script's own: tests that run at the same time never
+# meet a server that another one's last session is taking down.
+tmux() { command tmux -L "$session" "$@"; }
 work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 capture() { tmux capture-pane -p -t "$session"; }
 wait_for() {  # text, seconds

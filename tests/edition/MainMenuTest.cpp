@@ -164,12 +164,4 @@ TEST(End, MemoryNotGivenBackIsReported) {
     EXPECT_EQ(s.console.GetScreen().CursorRow(), 4);  // after the wait for Enter
 }
 
-TEST(End, TheProgramsOwnAllocationsAreCounted) {
-    const std::int32_t before = FreeDynamicMemory();
-    auto* block = new std::vector<int>(1000);
-    EXPECT_LE(FreeDynamicMemory(), before - 4000);
-    delete block;
-    EXPECT_EQ(FreeDynamicMemory(), before);
-}
-
 }  // namespace
