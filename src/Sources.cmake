@@ -9,6 +9,7 @@ set(ORVANE_BASE_SOURCES
 set(ORVANE_PLATFORM_SOURCES
   platform/Screen.cpp
   platform/Console.cpp
+  platform/Menu.cpp
   platform/Devices.cpp
   platform/Memory.cpp
   platform/Clock.cpp

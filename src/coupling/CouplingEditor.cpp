@@ -10,6 +10,7 @@
 #include "coupling/CouplingEditor.h"
 #include "coupling/CouplingTable.h"
 #include "platform/Console.h"
+#include "platform/Menu.h"
 #include "platform/ReadReal.h"
 
 inline namespace ORVANE_EDITION {
@@ -124,24 +125,19 @@ void AskBondType(CouplingTable& table, Console& console) {
 }  // namespace
 
 void Edit(CouplingTable& table, Console& console) {
-    for (;;) {
-        DrawScreen(table, console);
-        switch (console.ReadChoice()) {
-            case '1': AskAtomType(table, console); break;
-            case '2': AskBondType(table, console); break;
-            case '3':
-            case '4':
-                console.Notice("Non-définie actuellement"_cp);
-                break;
-            case '5':
-                table.Empty();
-                table.LoadUsualValues();
-                break;
-            case '6': table.Empty(); break;
-            case '0': return;
-            default: break;
-        }
-    }
+    const auto undefined = [&] { console.Notice("Non-définie actuellement"_cp); };
+    RunMenu(console, [&] { DrawScreen(table, console); },
+            {
+                {'1', [&] { AskAtomType(table, console); }},
+                {'2', [&] { AskBondType(table, console); }},
+                {'3', undefined},
+                {'4', undefined},
+                {'5', [&] {
+                     table.Empty();
+                     table.LoadUsualValues();
+                 }},
+                {'6', [&] { table.Empty(); }},
+            });
 }
 
 }  // inline namespace ORVANE_EDITION

@@ -8,6 +8,7 @@
 #include "molecule/Molecule.h"
 #include "molecule/MoleculeFileScreen.h"
 #include "platform/Console.h"
+#include "platform/Menu.h"
 #include "platform/ReadReal.h"
 
 inline namespace ORVANE_EDITION {
@@ -127,19 +128,15 @@ void AskBonds(Molecule& m, Console& console) {
 }  // namespace
 
 void EditLines(Molecule& m, Console& console) {
-    for (;;) {
-        DrawMolecule(m, console);
-        switch (console.ReadChoice()) {
-            case '1': AskName(m, console); break;
-            case '2': AskDeleteAtom(m, console); break;
-            case '3': AskAtoms(m, console); break;
-            case '4': AskDeleteBond(m, console); break;
-            case '5': AskBonds(m, console); break;
-            case '6': SaveMolecule(m, console); break;
-            case '0': return;
-            default: break;
-        }
-    }
+    RunMenu(console, [&] { DrawMolecule(m, console); },
+            {
+                {'1', [&] { AskName(m, console); }},
+                {'2', [&] { AskDeleteAtom(m, console); }},
+                {'3', [&] { AskAtoms(m, console); }},
+                {'4', [&] { AskDeleteBond(m, console); }},
+                {'5', [&] { AskBonds(m, console); }},
+                {'6', [&] { SaveMolecule(m, console); }},
+            });
 }
 
 }  // inline namespace ORVANE_EDITION

@@ -11,6 +11,7 @@
 #include "graphics/Pictures.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
+#include "platform/Menu.h"
 #include "results/Reports.h"
 
 inline namespace ORVANE_EDITION {
@@ -30,23 +31,19 @@ public:
         : table_(table), molecule_(molecule), console_(console), n_(molecule.AtomCount()) {}
 
     void Run() {
-        for (;;) {
-            DrawMenu();
-            switch (console_.ReadChoice()) {
-                case '1': ListEnergies(); break;
-                case '2': ShowOrbital(); break;
-                case '3': PictureOfOrbital(); break;
-                case '4': AllOrbitals(); break;
-                case '5': Energy(); break;
-                case '6': Charges(); break;
-                case '7': BondIndices(); break;
-                case '8':
-                    if (!kSoftEdition) Transition();
-                    break;
-                case '0': return;
-                default: break;
-            }
-        }
+        RunMenu(console_, [this] { DrawMenu(); },
+                {
+                    {'1', [this] { ListEnergies(); }},
+                    {'2', [this] { ShowOrbital(); }},
+                    {'3', [this] { PictureOfOrbital(); }},
+                    {'4', [this] { AllOrbitals(); }},
+                    {'5', [this] { Energy(); }},
+                    {'6', [this] { Charges(); }},
+                    {'7', [this] { BondIndices(); }},
+                    {'8', [this] {
+                         if (!kSoftEdition) Transition();
+                     }},
+                });
     }
 
 private:

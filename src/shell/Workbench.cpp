@@ -9,6 +9,7 @@
 #include "molecule/MoleculeFile.h"
 #include "molecule/MoleculeFileScreen.h"
 #include "platform/Console.h"
+#include "platform/Menu.h"
 #include "results/ResultsMenu.h"
 #include "shell/Chronometer.h"
 #include "shell/TitleScreen.h"
@@ -88,61 +89,51 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule) {
         console_.ClearScreen();
         LoadMolecule(*molecule_, *initialMolecule, console_);
     }
-    for (;;) {
-        DrawMenu();
-        const char choice = console_.ReadChoice();
-        switch (choice) {
-            case '1':
-                LeaveComputedState();
-                ResetMolecule();
-                AskAndLoadMolecule();
-                break;
-            case '2':
-                SaveMolecule(*molecule_, console_);
-                break;
-            case '3':
-                if (molecule_->AtomCount() == 0 || Computed()) {
-                    console_.Notice("Pas de molécule définie ou déjà calculée"_cp);
-                } else {
-                    Diagonalise();
-                }
-                break;
-            case '4':
-                ResetMolecule();
-                molecule_->MakeBenzene();
-                LeaveComputedState();
-                break;
-            case '5':
-                if (!Computed()) Edit(Couplings, console_);
-                break;
-            case '6':
-                molecule_->FreeResults();
-                LeaveComputedState();
-                EditLines(*molecule_, console_);
-                break;
-            case '7':
-                ResetMolecule();
-                LeaveComputedState();
-                break;
-            case '8':
-                molecule_->FreeResults();
-                LeaveComputedState();
-                GraphicEditor(Couplings, *molecule_, console_);
-                break;
-            case '9':
-                if (molecule_->NoResults()) {
-                    console_.Notice("Molécule non-calculée ."_cp);
-                } else {
-                    OrderLevelsOnScreen(*molecule_, console_);
-                    ResultsMenu(Couplings, *molecule_, console_);
-                }
-                break;
-            case '0':
-                return;
-            default:
-                break;
-        }
-    }
+    RunMenu(console_, [this] { DrawMenu(); },
+            {
+                {'1', [this] {
+                     LeaveComputedState();
+                     ResetMolecule();
+                     AskAndLoadMolecule();
+                 }},
+                {'2', [this] { SaveMolecule(*molecule_, console_); }},
+                {'3', [this] {
+                     if (molecule_->AtomCount() == 0 || Computed())
+                         console_.Notice("Pas de molécule définie ou déjà calculée"_cp);
+                     else
+                         Diagonalise();
+                 }},
+                {'4', [this] {
+                     ResetMolecule();
+                     molecule_->MakeBenzene();
+                     LeaveComputedState();
+                 }},
+                {'5', [this] {
+                     if (!Computed()) Edit(Couplings, console_);
+                 }},
+                {'6', [this] {
+                     molecule_->FreeResults();
+                     LeaveComputedState();
+                     EditLines(*molecule_, console_);
+                 }},
+                {'7', [this] {
+                     ResetMolecule();
+                     LeaveComputedState();
+                 }},
+                {'8', [this] {
+                     molecule_->FreeResults();
+                     LeaveComputedState();
+                     GraphicEditor(Couplings, *molecule_, console_);
+                 }},
+                {'9', [this] {
+                     if (molecule_->NoResults()) {
+                         console_.Notice("Molécule non-calculée ."_cp);
+                     } else {
+                         OrderLevelsOnScreen(*molecule_, console_);
+                         ResultsMenu(Couplings, *molecule_, console_);
+                     }
+                 }},
+            });
 }
 
 void Workbench::AskAndLoadMolecule() {
