@@ -1,8 +1,13 @@
+// What sets the two editions apart, in one place: a traits type per edition,
+// and the one chosen at compile time (ORVANE_SOFT) as `Edition`.
+//
 // Each edition's code lives in a namespace of its own, chosen at compile time
 // and inline, so that it is written without qualification while the two
 // editions' symbols never meet: both engines can be linked into one program
 // (the tests that compare them do). See doc/ARCHITECTURE.md.
 #pragma once
+
+#include <cstddef>
 
 #ifndef ORVANE_SOFT
 #error "ORVANE_SOFT must be defined to 0 (orvane) or 1 (orvane-soft)"
@@ -12,4 +17,43 @@
 #define ORVANE_EDITION soft_edition
 #else
 #define ORVANE_EDITION extended_edition
+#endif
+
+class Float32x;
+class Real48;
+
+// Edition 1.11: 32-bit floats evaluated in extended precision on the
+// coprocessor, with the transition dipole moment.
+struct ExtendedEdition {
+    using Real = Float32x;
+    static constexpr bool kSoft = false;
+    static constexpr const char* kProgramName = "orvane";
+    static constexpr const char* kVersionLine = "orvane 1.11";
+    // The title's fifth banner row ends with it.
+    static constexpr const char* kBannerVersion = "  ver 1.11";
+    // Main-menu item 2 (UTF-8; the menu writes it in code page 437).
+    static constexpr bool kLongSaveItem = true;
+    static constexpr bool kTransitionMoment = true;  // results item 8
+    static constexpr bool kNeedsCoprocessor = true;
+    // The usual bond types: the 8 carbon pairs, then 7 heteroatom pairs.
+    static constexpr std::size_t kUsualBondTypes = 15;
+};
+
+// The earlier edition: every quantity in Real48, computed in software.
+struct SoftEdition {
+    using Real = Real48;
+    static constexpr bool kSoft = true;
+    static constexpr const char* kProgramName = "orvane-soft";
+    static constexpr const char* kVersionLine = "orvane-soft, édition antérieure à 1.11 (réels de 48 bits calculés par logiciel)";
+    static constexpr const char* kBannerVersion = "";
+    static constexpr bool kLongSaveItem = false;
+    static constexpr bool kTransitionMoment = false;
+    static constexpr bool kNeedsCoprocessor = false;
+    static constexpr std::size_t kUsualBondTypes = 8;
+};
+
+#if ORVANE_SOFT
+using Edition = SoftEdition;
+#else
+using Edition = ExtendedEdition;
 #endif

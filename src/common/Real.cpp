@@ -57,4 +57,11 @@ Real RealConstant(std::string_view decimal) {
     return value ? *value : Real();
 }
 
+#if !ORVANE_SOFT
+long double OperandConstant(std::string_view decimal) {
+    const std::string copy(decimal);
+    return std::strtold(copy.c_str(), nullptr);
+}
+#endif
+
 }  // inline namespace ORVANE_EDITION

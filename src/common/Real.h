@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string_view>
 
@@ -13,13 +14,9 @@
 
 inline namespace ORVANE_EDITION {
 
-#if ORVANE_SOFT
-using Real = Real48;
-#else
-using Real = Float32x;
-#endif
+using Real = Edition::Real;
 
-inline constexpr bool kSoftEdition = ORVANE_SOFT != 0;
+inline constexpr bool kSoftEdition = Edition::kSoft;
 
 // The value exactly, for formatting and tests.
 inline long double Wide(Float32x v) { return static_cast<long double>(v); }
@@ -57,11 +54,30 @@ inline Real48 Operand(Real48 v) { return v; }
 inline long double Operand(Real48 v) { return v.ToLongDouble(); }
 #endif
 
+// Integers and constants as operands of the edition's arithmetic: exact
+// integers in both; a decimal constant held in extended precision by orvane
+// (as the compiler holds a literal), as a Real48 by orvane-soft.
+inline auto IntOperand(int v) { return Operand(Real48(v)); }
+#if ORVANE_SOFT
+inline Real48 PiOperand() { return Real48::NearestTo(std::numbers::pi_v<long double>); }
+#else
+inline long double PiOperand() { return std::numbers::pi_v<long double>; }
+#endif
+inline long double Cos(long double v) { return std::cos(v); }
+inline long double Sin(long double v) { return std::sin(v); }
+inline Real48 Cos(Real48 v) { return cos(v); }
+inline Real48 Sin(Real48 v) { return sin(v); }
+
 // Decimal text read as the edition's real, correctly rounded; nullopt when the
 // text is not a number or the edition cannot hold it.
 std::optional<Real> ParseReal(std::string_view text);
 
 // A decimal constant, the edition's nearest real to it.
 Real RealConstant(std::string_view decimal);
+#if ORVANE_SOFT
+inline Real48 OperandConstant(std::string_view decimal) { return RealConstant(decimal); }
+#else
+long double OperandConstant(std::string_view decimal);
+#endif
 
 }  // inline namespace ORVANE_EDITION

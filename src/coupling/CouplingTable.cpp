@@ -68,7 +68,8 @@ void CouplingTable::LoadUsualValues() {
         {"N2   ", "O1   ", "0.9"},
     };
     for (const AtomRow& row : kAtoms) AddAtomType(row.name, RealConstant(row.h), row.electrons);
-    const std::size_t bondRows = kSoftEdition ? 8 : std::size(kBonds);
+    static_assert(std::size(kBonds) == ExtendedEdition::kUsualBondTypes);
+    const std::size_t bondRows = Edition::kUsualBondTypes;
     for (std::size_t i = 0; i < bondRows; ++i) AddBondType(kBonds[i].name1, kBonds[i].name2, RealConstant(kBonds[i].k));
 }
 

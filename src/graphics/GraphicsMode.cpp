@@ -18,11 +18,7 @@ bool OpenGraphics(Molecule& molecule, Console& console) {
     std::uint16_t xasp = 0;
     std::uint16_t yasp = 0;
     GetAspectRatio(xasp, yasp);
-#if ORVANE_SOFT
-    molecule.Aspect = Real48(static_cast<int>(xasp)) / Real48(static_cast<int>(yasp));
-#else
-    molecule.Aspect = static_cast<long double>(xasp) / static_cast<long double>(yasp);
-#endif
+    molecule.Aspect = IntOperand(xasp) / IntOperand(yasp);
     console.SetExtraKeys(&PresentationKeys());
     return true;
 }

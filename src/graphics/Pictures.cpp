@@ -17,35 +17,29 @@ namespace {
 // the rest.
 constexpr long kPixelLimit = 32767;
 
-long Clamp16(long v) { return v > kPixelLimit ? kPixelLimit : v < -kPixelLimit ? -kPixelLimit : v; }
-
-// An integer as an operand of the edition's arithmetic (extended precision
-// in orvane, Real48 in orvane-soft).
-#if ORVANE_SOFT
-Real48 Arith(int v) { return Real48(v); }
-int Round16(Real48 v) { return static_cast<int>(Clamp16(v.RoundToInteger())); }
-int Trunc(Real48 v) { return static_cast<int>(Clamp16(v.TruncToInteger())); }
-const Real48 kCeilingNudge = RealConstant("0.999");
-const Real48 kFar = RealConstant("1.0E38");
-#else
-long double Arith(int v) { return static_cast<long double>(v); }
-int Round16(long double v) {
-    if (!(v >= -kPixelLimit)) return static_cast<int>(-kPixelLimit);  // NaN too
-    if (v > kPixelLimit) return static_cast<int>(kPixelLimit);
+// Positions rounded as the edition rounds, held at the 16-bit limits (NaN at
+// the lower one).
+template <class Number>
+int Round16(Number v) {
+    const long double w = Wide(v);
+    if (!(w >= -kPixelLimit)) return static_cast<int>(-kPixelLimit);
+    if (w > kPixelLimit) return static_cast<int>(kPixelLimit);
     return static_cast<int>(RoundToInteger(v));
 }
-int Trunc(long double v) { return static_cast<int>(Clamp16(TruncToInteger(v))); }
-constexpr long double kCeilingNudge = 0.999L;
+template <class Number>
+int Trunc(Number v) {
+    const long double w = Wide(v);
+    if (!(w >= -kPixelLimit)) return static_cast<int>(-kPixelLimit);
+    if (w > kPixelLimit) return static_cast<int>(kPixelLimit);
+    return static_cast<int>(TruncToInteger(v));
+}
+const auto kCeilingNudge = OperandConstant("0.999");
 const Real kFar = RealConstant("1.0E38");
-#endif
 
 // The same rounding, without the 16-bit limits: where a position really is,
 // for the few drawings that reach beyond those limits.
-#if ORVANE_SOFT
-long double RoundFar(Real48 v) { return std::round(v.ToLongDouble()); }  // halves away from zero
-#else
-long double RoundFar(long double v) { return std::nearbyint(v); }  // halves to even
-#endif
+[[maybe_unused]] long double RoundFar(Real48 v) { return std::round(v.ToLongDouble()); }  // halves away from zero
+[[maybe_unused]] long double RoundFar(long double v) { return std::nearbyint(v); }          // halves to even
 bool Within16(long double v) { return v >= -kPixelLimit && v <= kPixelLimit; }
 
 struct Origin {
@@ -189,13 +183,13 @@ OrbitalGrid ChooseOrbitalGrid(const Molecule& m, Real margin, std::vector<Orbita
     Real best = Real(0);
     for (int i = 1; i <= n; ++i) {
         // trunc(q + 0.999) is the ceiling of every quotient these counts give.
-        const int cols = Trunc(Arith(n) / Arith(i) + kCeilingNudge);
-        const int rows = Trunc(Arith(n) / Arith(cols) + kCeilingNudge);
+        const int cols = Trunc(IntOperand(n) / IntOperand(i) + kCeilingNudge);
+        const int rows = Trunc(IntOperand(n) / IntOperand(cols) + kCeilingNudge);
         if (rows != i) continue;
-        const Real sx = Arith(m.MaxX) / Arith(cols) / w;
-        const Real sy = Arith(m.MaxY) / Arith(rows) / (h * m.Aspect);
+        const Real sx = IntOperand(m.MaxX) / IntOperand(cols) / w;
+        const Real sy = IntOperand(m.MaxY) / IntOperand(rows) / (h * m.Aspect);
         const Real s = sy >= sx ? sx : sy;
-        const Real area = Arith(cols * rows) * (s * s) * w * h;
+        const Real area = IntOperand(cols * rows) * (s * s) * w * h;
         if (candidates != nullptr) candidates->push_back(OrbitalGrid{cols, rows, s, w, h});
         if (area > best) {
             best = area;
@@ -210,8 +204,8 @@ OrbitalGrid ChooseOrbitalGrid(const Molecule& m, Real margin, std::vector<Orbita
 void OrbitalCellCorner(const Molecule& m, const OrbitalGrid& grid, int p, std::int16_t& x0, std::int16_t& y0) {
     const int c = (p - 1) % grid.columns;
     const int r = (p - 1) / grid.columns;
-    x0 = static_cast<std::int16_t>(Round16(Arith(c) * grid.cellWidth * grid.scale));
-    y0 = static_cast<std::int16_t>(Round16(Arith(r) * grid.cellHeight * grid.scale * m.Aspect));
+    x0 = static_cast<std::int16_t>(Round16(IntOperand(c) * grid.cellWidth * grid.scale));
+    y0 = static_cast<std::int16_t>(Round16(IntOperand(r) * grid.cellHeight * grid.scale * m.Aspect));
 }
 
 void DrawAllOrbitals(const Molecule& m, Real margin) {

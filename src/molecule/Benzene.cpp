@@ -1,5 +1,3 @@
-#include <numbers>
-
 #include "molecule/Molecule.h"
 
 #include "common/Edition.h"
@@ -10,15 +8,10 @@ inline namespace ORVANE_EDITION {
 // 60 degrees; atom 6 lies on the positive x axis.
 void Molecule::MakeBenzene() {
     for (std::int16_t i = 1; i <= 6; ++i) {
-#if ORVANE_SOFT
-        const Real48 angle = (Real48(i) / Real48(3)) * Real48::NearestTo(std::numbers::pi_v<long double>);
-        AddAtom("C    ", i, cos(angle), sin(angle));
-#else
-        // The widest type for the angle, then the cosine and sine each rounded
-        // to a float.
-        const long double angle = (static_cast<long double>(i) / 3.0L) * std::numbers::pi_v<long double>;
-        AddAtom("C    ", i, static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
-#endif
+        // In the edition's operands (orvane: the widest type, the cosine and
+        // sine each rounded to a float as they are stored).
+        const auto angle = (IntOperand(i) / IntOperand(3)) * PiOperand();
+        AddAtom("C    ", i, Cos(angle), Sin(angle));
         AddBond(i, static_cast<std::int16_t>(i % 6 + 1));
     }
     Name = "BENZENE";

@@ -19,11 +19,7 @@ inline namespace ORVANE_EDITION {
 namespace {
 
 // Levels closer than this to a group's first level count as degenerate.
-#if ORVANE_SOFT
-const Real kDegeneracy = RealConstant("0.001");
-#else
-constexpr long double kDegeneracy = 0.001L;
-#endif
+const auto kDegeneracy = OperandConstant("0.001");
 
 class Results {
 public:
@@ -41,7 +37,7 @@ public:
                     {'6', [this] { Charges(); }},
                     {'7', [this] { BondIndices(); }},
                     {'8', [this] {
-                         if (!kSoftEdition) Transition();
+                         if (Edition::kTransitionMoment) Transition();
                      }},
                 });
     }
@@ -62,7 +58,7 @@ private:
         Line("                     5 - Energie du système π"_cp);
         Line("                     6 - Charge des atomes"_cp);
         Line("                     7 - Indice de liaison"_cp);
-        if (!kSoftEdition) Line("                     8 - Moment de transition dipolaire électrique"_cp);
+        if (Edition::kTransitionMoment) Line("                     8 - Moment de transition dipolaire électrique"_cp);
         Line("                     0 - retour au menu"_cp);
         console_.WriteLn();
         console_.Write("        Votre choix : ");

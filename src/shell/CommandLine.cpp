@@ -35,11 +35,10 @@ std::string ExamplesDirectory() {
 
 }  // namespace
 
-const char* ProgramName() { return kSoftEdition ? "orvane-soft" : "orvane"; }
+const char* ProgramName() { return Edition::kProgramName; }
 
 std::string VersionLine() {
-    if (kSoftEdition) return "orvane-soft, édition antérieure à 1.11 (réels de 48 bits calculés par logiciel)\n";
-    return "orvane 1.11\n";
+    return std::string(Edition::kVersionLine) + "\n";
 }
 
 std::string UsageText() {

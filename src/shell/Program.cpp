@@ -23,7 +23,7 @@ void ReportMemoryDifference(Console& console, std::int32_t startFreeMemory, std:
 
 int RunProgram(Console& console, const std::optional<std::string>& initialMolecule, bool coprocessorPresent) {
     try {
-        if (!kSoftEdition && !coprocessorPresent) {
+        if (Edition::kNeedsCoprocessor && !coprocessorPresent) {
             console.Write("Numeric co-processor required");
             console.WriteLn();
             return 255;

@@ -61,7 +61,7 @@ void ShowTitleScreen(Console& console) {
         }
         text.erase(text.find_last_not_of(' ') + 1);
         console.Write(text);
-        if (row == 4 && !kSoftEdition) console.Write("  ver 1.11");
+        if (row == 4) console.Write(Edition::kBannerVersion);
         console.WriteLn();
     }
     for (int row = 10; row <= 13; ++row) console.WriteLn();

@@ -42,10 +42,8 @@ void Workbench::DrawMenu() {
         console_.WriteLn();
     };
     item("             1 - Charger une molécule"_cp, true);
-    if (kSoftEdition)
-        item("             2 - Sauvegarder"_cp, m.AtomCount() != 0 && !m.Name.empty());
-    else
-        item("             2 - Sauvegarder la molécule"_cp, m.AtomCount() != 0 && !m.Name.empty());
+    item(Edition::kLongSaveItem ? "             2 - Sauvegarder la molécule"_cp : "             2 - Sauvegarder"_cp,
+         m.AtomCount() != 0 && !m.Name.empty());
     item("             3 - Diagonaliser"_cp, m.AtomCount() != 0 && !Computed());
     item("             4 - Benzène"_cp, true);
     item("             5 - Editer les constantes de couplage"_cp, !Computed());
