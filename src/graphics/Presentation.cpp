@@ -8,6 +8,7 @@
 
 #include "common/Cp437.h"
 #include "graphics/Graph.h"
+#include "graphics/HeadlessInput.h"
 #include "graphics/Png.h"
 #include "platform/Files.h"
 #include "platform/GraphicsWindow.h"

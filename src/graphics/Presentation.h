@@ -57,13 +57,3 @@ void RefreshPresentation();
 std::span<const std::uint8_t> PresentedPixels();
 // The window's title (UTF-8) as last set; kept after closing.
 std::string_view PresentationTitle();
-
-// Headless window input, delivered by the pumps while graphics is open, in
-// order: keys as the window layer gives them (code page 437), F12, the close
-// button.
-void QueueHeadlessKey(int code);
-void QueueHeadlessSaveKey();
-void QueueHeadlessCloseButton();
-void SetHeadlessMouse(MouseState mouse);
-// Input still waiting to be delivered.
-int HeadlessInputPending();

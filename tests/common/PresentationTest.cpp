@@ -1,5 +1,6 @@
 // Showing the framebuffer: the window's keys, F12, the close button and the
 // hooks of the graphic editor, headless; and a window that cannot be opened.
+#include "graphics/HeadlessInput.h"
 #include "graphics/Presentation.h"
 
 #include <gtest/gtest.h>

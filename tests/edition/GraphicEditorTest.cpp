@@ -17,6 +17,7 @@
 #include "editor/Mouse.h"
 #include "editor/PointerDriver.h"
 #include "graphics/Graph.h"
+#include "graphics/HeadlessInput.h"
 #include "graphics/Presentation.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"

@@ -17,6 +17,7 @@
 #include "graphics/Graph.h"
 #include "graphics/GraphicsMode.h"
 #include "graphics/Png.h"
+#include "graphics/HeadlessInput.h"
 #include "graphics/Presentation.h"
 #include "support/Frame.h"
 #include "support/PngRead.h"
