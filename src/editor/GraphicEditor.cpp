@@ -1,6 +1,7 @@
 #include "editor/GraphicEditor.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,22 +48,22 @@ public:
         maxX_ = molecule_.MaxX;
         maxY_ = molecule_.MaxY;
         if (hasBackground_) SaveBackground(background, backgroundScale);
-        SetMouseDriver(&EditorMouseDriver(), maxX_, maxY_);
-        if (!MouseInit()) {
+        mouse_.emplace(&EditorMouseDriver(), maxX_, maxY_);
+        if (!mouse_->MouseInit()) {
             // Leave graphics first so the message can be read, and keep the molecule.
-            MouseDone();
-            SetMouseDriver(nullptr, 0, 0);
+            mouse_->MouseDone();
+            mouse_.reset();
             CloseGraphics(molecule_, console_);
             console_.Notice("Si t'as pas de souris Microsoft t'es mauvais !...");
             return;
         }
-        MouseSetRange(0, maxX_, 0, maxY_);
-        MouseShow();
-        MouseSetCursor(*ArrowCursor);
+        mouse_->MouseSetRange(0, maxX_, 0, maxY_);
+        mouse_->MouseShow();
+        mouse_->MouseSetCursor(*mouse_->ArrowCursor);
         Loop();
-        MouseHide();
-        MouseDone();
-        SetMouseDriver(nullptr, 0, 0);
+        mouse_->MouseHide();
+        mouse_->MouseDone();
+        mouse_.reset();
         CloseGraphics(molecule_, console_);
     }
 
@@ -88,7 +89,7 @@ private:
     }
 
     void Redraw() {
-        MouseHide();
+        mouse_->MouseHide();
         if (hasBackground_) {
             PutImage(0, 0, quarters_[0].data(), kCopyPut);
             PutImage(maxX_ / 2 + 1, 0, quarters_[1].data(), kCopyPut);
@@ -101,16 +102,16 @@ private:
         SetTextJustify(kLeftText, kTopText);
         SetTextStyle(kDefaultFont, kHorizontalDirection, 1);
         OutTextXY(1, 1, Label());
-        MouseShow();
+        mouse_->MouseShow();
     }
 
     void WaitForRelease() {
         do {
-            MousePoll();
-        } while (MouseButtons != 0);
+            mouse_->MousePoll();
+        } while (mouse_->MouseButtons != 0);
     }
 
-    bool Nearest(std::int16_t& atom) const { return NearestAtom(molecule_, MouseX, MouseY, scale_, atom); }
+    bool Nearest(std::int16_t& atom) const { return NearestAtom(molecule_, mouse_->MouseX, mouse_->MouseY, scale_, atom); }
 
     void Loop() {
         bool redraw = true;
@@ -118,8 +119,8 @@ private:
             if (redraw) Redraw();
             redraw = false;
             do {
-                MousePoll();
-            } while (!console_.KeyPressed() && MouseButtons <= 0);
+                mouse_->MousePoll();
+            } while (!console_.KeyPressed() && mouse_->MouseButtons <= 0);
             if (console_.KeyPressed()) {
                 const int key = console_.ReadKey();
                 switch (key) {
@@ -142,8 +143,8 @@ private:
             case kCreateAtom: {
                 WaitForRelease();
                 const std::string name = typeIndex_ == 0 ? std::string(kCarbon) : table_.AtomTypeAt(typeIndex_).Name;
-                Real x = (MouseX - maxX_ / 2) / scale_;
-                Real y = (MouseY - maxY_ / 2) / scale_ / molecule_.Aspect;
+                Real x = (mouse_->MouseX - maxX_ / 2) / scale_;
+                Real y = (mouse_->MouseY - maxY_ / 2) / scale_ / molecule_.Aspect;
                 molecule_.AddAtom(name, static_cast<std::int16_t>(molecule_.AtomCount() + 1), x, y);
                 return true;
             }
@@ -172,10 +173,10 @@ private:
                 return true;
             }
             default: {
-                const int x0 = MouseX, y0 = MouseY;
+                const int x0 = mouse_->MouseX, y0 = mouse_->MouseY;
                 WaitForRelease();
-                const Real dx = MouseX - x0;
-                const Real dy = (MouseY - y0) / molecule_.Aspect;
+                const Real dx = mouse_->MouseX - x0;
+                const Real dy = (mouse_->MouseY - y0) / molecule_.Aspect;
                 const Real d = Sqrt(dx * dx + dy * dy);
                 const Real u = d / scale_;
                 if (u != Real(0)) {
@@ -194,6 +195,7 @@ private:
     const CouplingTable& table_;
     Molecule& molecule_;
     Console& console_;
+    std::optional<Mouse> mouse_;  // while the window is open
     int mode_ = kCreateAtom;
     int typeIndex_ = 0;
     Real scale_ = Real(20);

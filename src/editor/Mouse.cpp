@@ -6,25 +6,7 @@
 
 inline namespace ORVANE_EDITION {
 
-std::int16_t MouseButtons = 0;
-std::int16_t MouseX = 0;
-std::int16_t MouseY = 0;
-
-std::unique_ptr<CursorShape> ArrowCursor;
-std::unique_ptr<CursorShape> LeftArrowCursor;
-std::unique_ptr<CursorShape> RightArrowCursor;
-std::unique_ptr<CursorShape> RingCursor;
-std::unique_ptr<CursorShape> PlusCursor;
-std::unique_ptr<CursorShape> HandCursor;
-std::unique_ptr<CursorShape> HourglassCursor;
-std::unique_ptr<CursorShape> CrossCursor;
-std::unique_ptr<CursorShape> BoxCursor;
-
 namespace {
-
-MouseDriver* driver = nullptr;
-int screenMaxX = 0;
-int screenMaxY = 0;
 
 using Rows = std::array<std::uint16_t, 16>;
 
@@ -37,7 +19,9 @@ std::unique_ptr<CursorShape> Make(int hotX, int hotY, const Rows& screen, const 
     return shape;
 }
 
-void MakeShapes() {
+}  // namespace
+
+void Mouse::MakeShapes() {
     ArrowCursor = Make(0, 0,
                        {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC3F},
                        {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80, 0x7FC0, 0x7C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000});
@@ -67,46 +51,39 @@ void MakeShapes() {
                      {0xFFFF, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0xFFFF});
 }
 
-}  // namespace
 
-void SetMouseDriver(MouseDriver* newDriver, int maxX, int maxY) {
-    driver = newDriver;
-    screenMaxX = maxX;
-    screenMaxY = maxY;
-}
-
-bool MouseInit() {
+bool Mouse::MouseInit() {
     MakeShapes();
-    return driver != nullptr && driver->Reset(screenMaxX, screenMaxY);
+    return driver_ != nullptr && driver_->Reset(maxX_, maxY_);
 }
 
-void MousePoll() {
+void Mouse::MousePoll() {
     int buttons = 0, x = 0, y = 0;
-    if (driver != nullptr) driver->Poll(buttons, x, y);
+    if (driver_ != nullptr) driver_->Poll(buttons, x, y);
     MouseButtons = static_cast<std::int16_t>(buttons);
     MouseX = static_cast<std::int16_t>(x);
     MouseY = static_cast<std::int16_t>(y);
 }
 
-void MouseSetCursor(const CursorShape& shape) {
-    if (driver != nullptr) driver->SetShape(shape);
+void Mouse::MouseSetCursor(const CursorShape& shape) {
+    if (driver_ != nullptr) driver_->SetShape(shape);
 }
 
-void MouseSetRange(int xmin, int xmax, int ymin, int ymax) {
-    if (driver == nullptr) return;
-    driver->SetHorizontalRange(xmin, xmax);
-    driver->SetVerticalRange(ymin, ymax);
+void Mouse::MouseSetRange(int xmin, int xmax, int ymin, int ymax) {
+    if (driver_ == nullptr) return;
+    driver_->SetHorizontalRange(xmin, xmax);
+    driver_->SetVerticalRange(ymin, ymax);
 }
 
-void MouseShow() {
-    if (driver != nullptr) driver->Show();
+void Mouse::MouseShow() {
+    if (driver_ != nullptr) driver_->Show();
 }
 
-void MouseHide() {
-    if (driver != nullptr) driver->Hide();
+void Mouse::MouseHide() {
+    if (driver_ != nullptr) driver_->Hide();
 }
 
-void MouseDone() {
+void Mouse::MouseDone() {
     MouseHide();
     for (auto* shape : {&ArrowCursor, &LeftArrowCursor, &RightArrowCursor, &RingCursor, &PlusCursor, &HandCursor, &HourglassCursor,
                         &CrossCursor, &BoxCursor})

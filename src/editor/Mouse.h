@@ -1,6 +1,6 @@
 // The mouse module of the graphic editor: whether a pointing device exists,
 // the pointer's visibility, shape and range, and the position and buttons read
-// into three shared variables.
+// into three variables of the module.
 #pragma once
 
 #include <cstdint>
@@ -13,32 +13,50 @@ inline namespace ORVANE_EDITION {
 
 using CursorShape = PointerShape;
 
-extern std::int16_t MouseButtons;  // bit 0 left, bit 1 right, bit 2 middle
-extern std::int16_t MouseX;
-extern std::int16_t MouseY;
+// One mouse module per use: the graphic editor makes it on its driver for as
+// long as its window is open.
+class Mouse {
+public:
+    // The device the module talks to (null: none), over a screen of
+    // maxX x maxY.
+    Mouse(MouseDriver* driver, int maxX, int maxY) : driver_(driver), maxX_(maxX), maxY_(maxY) {}
+    // Hides the pointer.
+    ~Mouse() { MouseHide(); }
+    Mouse(const Mouse&) = delete;
+    Mouse& operator=(const Mouse&) = delete;
 
-extern std::unique_ptr<CursorShape> ArrowCursor;
-extern std::unique_ptr<CursorShape> LeftArrowCursor;
-extern std::unique_ptr<CursorShape> RightArrowCursor;
-extern std::unique_ptr<CursorShape> RingCursor;
-extern std::unique_ptr<CursorShape> PlusCursor;
-extern std::unique_ptr<CursorShape> HandCursor;
-extern std::unique_ptr<CursorShape> HourglassCursor;
-extern std::unique_ptr<CursorShape> CrossCursor;
-extern std::unique_ptr<CursorShape> BoxCursor;
+    // Makes the nine shapes, then resets the driver. False without a device;
+    // the shapes exist either way.
+    bool MouseInit();
+    void MousePoll();
+    void MouseSetCursor(const CursorShape& shape);
+    void MouseSetRange(int xmin, int xmax, int ymin, int ymax);
+    void MouseShow();
+    void MouseHide();
+    // Hides the pointer and frees the shapes.
+    void MouseDone();
 
-// The device the module talks to while graphics is open (null: none).
-void SetMouseDriver(MouseDriver* driver, int maxX, int maxY);
+    // What the last poll read.
+    std::int16_t MouseButtons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    std::int16_t MouseX = 0;
+    std::int16_t MouseY = 0;
 
-// Makes the nine shapes, then resets the driver. False without a device; the
-// shapes exist either way.
-bool MouseInit();
-void MousePoll();
-void MouseSetCursor(const CursorShape& shape);
-void MouseSetRange(int xmin, int xmax, int ymin, int ymax);
-void MouseShow();
-void MouseHide();
-// Hides the pointer and frees the shapes.
-void MouseDone();
+    std::unique_ptr<CursorShape> ArrowCursor;
+    std::unique_ptr<CursorShape> LeftArrowCursor;
+    std::unique_ptr<CursorShape> RightArrowCursor;
+    std::unique_ptr<CursorShape> RingCursor;
+    std::unique_ptr<CursorShape> PlusCursor;
+    std::unique_ptr<CursorShape> HandCursor;
+    std::unique_ptr<CursorShape> HourglassCursor;
+    std::unique_ptr<CursorShape> CrossCursor;
+    std::unique_ptr<CursorShape> BoxCursor;
+
+private:
+    void MakeShapes();
+
+    MouseDriver* driver_;
+    int maxX_;
+    int maxY_;
+};
 
 }  // inline namespace ORVANE_EDITION

@@ -310,8 +310,9 @@ TEST(GraphicEditor, ABackgroundThatIsNoFileIsLeftOut) {
 
 TEST(MousePointer, DrawnOverThePictureWithTheMasks) {
     PresentationPointer pointer;
-    MouseInit();  // the shapes
-    pointer.SetShape(*ArrowCursor);
+    Mouse mouse(nullptr, 639, 479);
+    EXPECT_FALSE(mouse.MouseInit()) << "no device; the shapes all the same";
+    pointer.SetShape(*mouse.ArrowCursor);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(32 * 32), 9);
     pointer.Draw(pixels, 32, 32);
     EXPECT_EQ(pixels[0], 9);  // hidden after a reset: nothing drawn
@@ -323,14 +324,14 @@ TEST(MousePointer, DrawnOverThePictureWithTheMasks) {
     EXPECT_EQ(at(15, 0), 9);   // screen mask 1, cursor mask 0: the picture stays
     EXPECT_EQ(at(20, 20), 9);  // outside the 16 x 16 shape
     std::vector<std::uint8_t> box(static_cast<std::size_t>(32 * 32), 5);
-    pointer.SetShape(*BoxCursor);
+    pointer.SetShape(*mouse.BoxCursor);
     pointer.Draw(box, 32, 32);
     // Row 1: screen mask 8FFE, cursor mask 8001.
     EXPECT_EQ(box[static_cast<std::size_t>(1 * 32 + 0)], 5 ^ 15);  // 1/1 inverts
     EXPECT_EQ(box[static_cast<std::size_t>(1 * 32 + 1)], 0);       // 0/0 black
     EXPECT_EQ(box[static_cast<std::size_t>(1 * 32 + 4)], 5);       // 1/0 keeps
-    MouseDone();
-    EXPECT_EQ(ArrowCursor, nullptr);
+    mouse.MouseDone();
+    EXPECT_EQ(mouse.ArrowCursor, nullptr);
 }
 
 }  // namespace
