@@ -17,21 +17,22 @@ namespace {
 // the rest.
 constexpr long kPixelLimit = 32767;
 
-// Positions rounded as the edition rounds, held at the 16-bit limits (NaN at
-// the lower one).
-template <class Number>
-int Round16(Number v) {
+// Positions rounded (or truncated) as the edition rounds, held at the 16-bit
+// limits (NaN at the lower one).
+template <class Number, class ToInteger>
+int Held16(Number v, ToInteger toInteger) {
     const long double w = Wide(v);
     if (!(w >= -kPixelLimit)) return static_cast<int>(-kPixelLimit);
     if (w > kPixelLimit) return static_cast<int>(kPixelLimit);
-    return static_cast<int>(RoundToInteger(v));
+    return static_cast<int>(toInteger(v));
+}
+template <class Number>
+int Round16(Number v) {
+    return Held16(v, [](auto x) { return RoundToInteger(x); });
 }
 template <class Number>
 int Trunc(Number v) {
-    const long double w = Wide(v);
-    if (!(w >= -kPixelLimit)) return static_cast<int>(-kPixelLimit);
-    if (w > kPixelLimit) return static_cast<int>(kPixelLimit);
-    return static_cast<int>(TruncToInteger(v));
+    return Held16(v, [](auto x) { return TruncToInteger(x); });
 }
 const auto kCeilingNudge = OperandConstant("0.999");
 const Real kFar = RealConstant("1.0E38");
