@@ -33,6 +33,7 @@ set(ORVANE_ENGINE_SOURCES
   hmo/PlaneRotation.cpp
   hmo/LevelOrdering.cpp
   results/Reports.cpp
+  results/Descriptors.cpp
 )
 # The screens of the Parts, over the engine and the platform.
 set(ORVANE_EDITION_SOURCES
