@@ -34,6 +34,7 @@ set(ORVANE_ENGINE_SOURCES
   hmo/LevelOrdering.cpp
   results/Reports.cpp
   results/Descriptors.cpp
+  results/Report.cpp
 )
 # The screens of the Parts, over the engine and the platform.
 set(ORVANE_EDITION_SOURCES
@@ -53,4 +54,5 @@ set(ORVANE_EDITION_SOURCES
   shell/Workbench.cpp
   shell/Program.cpp
   shell/CommandLine.cpp
+  shell/ReportRun.cpp
 )

@@ -44,6 +44,7 @@ std::string VersionLine() {
 std::string UsageText() {
     const std::string name = ProgramName();
     return "Usage : " + name + " [OPTION] [MOLECULE[.MOL]]\n"
+           "        " + name + " --report [--charge Q] [--transitions] [-o CHEMIN] FICHIER...\n"
            "\n"
            "Calcul de la structure électronique π des molécules planes conjuguées par la\n"
            "méthode de Hückel (HMO) : niveaux d'énergie, coefficients, énergie π, charges,\n"
@@ -52,6 +53,14 @@ std::string UsageText() {
            "\n"
            "  MOLECULE       charge la molécule du fichier MOLECULE.MOL (un chemin est\n"
            "                 permis) avant le menu principal, comme le choix 1\n"
+           "  --report FICHIER...\n"
+           "                 écrit le rapport de chaque molécule (niveaux, HOMO et LUMO,\n"
+           "                 coefficients, énergie π, charges, indices de liaison,\n"
+           "                 valences libres, polarisabilités, moments de transition)\n"
+           "                 sans ouvrir les écrans\n"
+           "  --charge Q     la charge globale du rapport (0 par défaut)\n"
+           "  --transitions  tous les moments de transition occupée -> vacante\n"
+           "  -o CHEMIN      écrit le rapport dans ce fichier\n"
            "  -h, --help     affiche cette aide et termine\n"
            "  --version      affiche le nom, l'édition et la version, et termine\n"
            "\n"
@@ -72,10 +81,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.allow_extras();   // unknown arguments are reported in French below
     bool help = false;
     bool version = false;
-    std::string file;
+    bool report = false;
+    std::vector<std::string> files;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
-    app.add_option("molecule", file);
+    app.add_flag("--report", report);
+    app.add_option("--charge", result.charge);
+    app.add_flag("--transitions", result.allTransitions);
+    app.add_option("-o", result.output);
+    app.add_option("molecule", files);
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -86,6 +100,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     };
     try {
         app.parse(reversed);
+    } catch (const CLI::ConversionError&) {
+        return fault("--charge attend un nombre entier");
+    } catch (const CLI::ArgumentMismatch&) {
+        return fault("une option attend une valeur");
     } catch (const CLI::ParseError& error) {
         return fault(std::string("arguments incorrects (") + error.what() + ")");
     }
@@ -96,13 +114,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             continue;
         }
         if (!optionsEnded && extra.size() > 1 && extra[0] == '-') return fault("option inconnue : " + extra);
-        return fault("un seul fichier de molécule est permis, « " + extra + " » est de trop");
+        files.push_back(extra);
     }
-    if (help)
+    if (help) {
         result.action = CommandLine::Action::Help;
-    else if (version)
+    } else if (version) {
         result.action = CommandLine::Action::Version;
-    if (app.count("molecule") != 0) result.moleculeFile = file;
+    } else if (report) {
+        if (files.empty()) return fault("--report attend au moins un fichier de molécule");
+        result.action = CommandLine::Action::Report;
+        result.reportFiles = files;
+        return result;
+    }
+    if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty()) && !report)
+        return fault("--charge, --transitions et -o vont avec --report");
+    if (files.size() > 1) return fault("un seul fichier de molécule est permis, « " + files[1] + " » est de trop");
+    if (!files.empty()) result.moleculeFile = files.front();
     return result;
 }
 

@@ -11,12 +11,18 @@
 inline namespace ORVANE_EDITION {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Fault };
+    enum class Action { Run, Help, Version, Report, Fault };
     Action action = Action::Run;
     // The molecule file to load before the main menu, as typed (UTF-8).
     std::optional<std::string> moleculeFile;
     // For Action::Fault: what is wrong, one line in French.
     std::string fault;
+    // For Action::Report: the files, the charge, every transition or the
+    // HOMO -> LUMO one, the output file (empty: standard output).
+    std::vector<std::string> reportFiles;
+    int charge = 0;
+    bool allTransitions = false;
+    std::string output;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

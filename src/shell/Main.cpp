@@ -12,6 +12,7 @@
 #include "platform/DisplayLoss.h"
 #include "shell/CommandLine.h"
 #include "shell/Program.h"
+#include "shell/ReportRun.h"
 
 int main(int argc, char** argv) {
     // The command line is read before the terminal is taken over, so that a
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Version:
             std::cout << VersionLine();
             return std::cout.flush() ? 0 : 1;
+        case CommandLine::Action::Report:
+            return RunReports(command);
         case CommandLine::Action::Fault:
             std::fprintf(stderr, "%s: %s\n", ProgramName(), command.fault.c_str());
             return 2;

@@ -1,0 +1,110 @@
+#include "shell/ReportRun.h"
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Cp437.h"
+#include "coupling/CouplingTable.h"
+#include "hmo/LevelOrdering.h"
+#include "hmo/SecularMatrix.h"
+#include "molecule/Molecule.h"
+#include "molecule/MoleculeFile.h"
+#include "results/Report.h"
+#include "results/Reports.h"
+#include "shell/CommandLine.h"
+
+inline namespace ORVANE_EDITION {
+
+namespace {
+
+std::string FileFaultText(FileFault fault) {
+    switch (fault) {
+        case FileFault::TooShort: return "il est trop court";
+        case FileFault::BadAtomCount: return "le nombre d'atomes n'est pas entre 0 et 100";
+        case FileFault::BadBondCount: return "le nombre de liaisons est négatif";
+        case FileFault::BadTypeName: return "un nom d'atome a plus de 5 lettres";
+        case FileFault::BadBondAtom: return "une liaison relie un atome inexistant";
+        case FileFault::None: break;
+    }
+    return {};
+}
+
+// The molecule computed as choice 3 and ordered as choice 9 does, or why not.
+std::optional<std::string> Compute(Molecule& molecule, const CouplingTable& table) {
+    if (molecule.AtomCount() == 0) return "la molécule n'a pas d'atome";
+    SecularMatrix matrix(molecule.AtomCount());
+    matrix.Clear();
+    molecule.AllocateResults();
+    const std::vector<MatrixFault> faults = matrix.Build(molecule, table);
+    if (!faults.empty()) {
+        const MatrixFault& f = faults.front();
+        if (f.kind == MatrixFault::Kind::UnknownAtomType) return "type d'atome sans constante de couplage : " + cp437::ToUtf8(f.name1);
+        return "liaison sans constante de couplage : " + cp437::ToUtf8(f.name1) + " " + cp437::ToUtf8(f.name2);
+    }
+    const Diagonalisation d = matrix.Diagonalise(molecule);
+    if (d.fault == DiagonalisationFault::NoConvergence) return "pas de convergence de la diagonalisation";
+    if (d.fault == DiagonalisationFault::NotFinite) return "les constantes de couplage dépassent les nombres du calcul";
+    OrderLevels(molecule);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunReports(const CommandLine& command) {
+    std::ofstream file;
+    if (!command.output.empty()) {
+        file.open(command.output, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            std::cerr << ProgramName() << ": impossible d'écrire « " << command.output << " »\n";
+            return 1;
+        }
+    }
+    std::ostream& out = command.output.empty() ? std::cout : file;
+    CouplingTable table;
+    table.LoadUsualValues();
+    int status = 0;
+    bool first = true;
+    for (const std::string& argument : command.reportFiles) {
+        auto refuse = [&](const std::string& why) {
+            std::cerr << ProgramName() << ": " << argument << " : " << why << "\n";
+            status = 1;
+        };
+        Molecule molecule;
+        const LoadResult loaded = molecule.Load(MoleculeNameFromArgument(argument));
+        if (loaded.status == LoadResult::Status::CannotOpen) {
+            refuse("fichier inexistant");
+            continue;
+        }
+        if (loaded.status == LoadResult::Status::CannotRead) {
+            refuse("lecture du fichier impossible");
+            continue;
+        }
+        if (loaded.status == LoadResult::Status::Refused) {
+            refuse("fichier incorrect : " + FileFaultText(loaded.fault));
+            continue;
+        }
+        if (const std::optional<std::string> why = Compute(molecule, table)) {
+            refuse(*why);
+            continue;
+        }
+        const int electrons = PiElectronCount(molecule, table, command.charge).value_or(-1);
+        if (electrons < 0 || electrons > 2 * molecule.AtomCount()) {
+            refuse("charge impossible : il faut entre 0 et " + std::to_string(2 * molecule.AtomCount()) + " électrons π");
+            continue;
+        }
+        if (!first) out << "\n\f\n";
+        first = false;
+        WriteTextReport(out, molecule, table, electrons, ReportOptions{command.charge, command.allTransitions});
+    }
+    out.flush();
+    if (!out) {
+        std::cerr << ProgramName() << ": l'écriture du rapport a échoué\n";
+        return 1;
+    }
+    return status;
+}
+
+}  // inline namespace ORVANE_EDITION

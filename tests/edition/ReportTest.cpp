@@ -1,0 +1,162 @@
+// `--report` as a whole process: its figures equal the results menu's for the
+// examples, and what a report must say plainly, it says.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/Real.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program in a directory holding copies of the examples.
+class ReportRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("orvane-report-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const auto& entry : fs::directory_iterator(ORVANE_EXAMPLES_DIR)) fs::copy_file(entry.path(), dir_ / entry.path().filename());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome Start(const std::string& arguments, const std::string& input = "") {
+        std::ofstream(dir_ / "input", std::ios::binary) << input;
+        const std::string command = "cd '" + dir_.string() + "' && '" ORVANE_EXECUTABLE "' " + arguments + " < input > output 2> errors";
+        const int status = std::system(command.c_str());
+        Outcome run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadWhole(dir_ / "output");
+        run.err = ReadWhole(dir_ / "errors");
+        return run;
+    }
+
+    fs::path dir_;
+};
+
+std::vector<double> Numbers(const std::string& text, const std::regex& line, std::size_t group) {
+    std::vector<double> values;
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) values.push_back(std::stod((*it)[group].str()));
+    return values;
+}
+
+// The part of the report between two headings.
+std::string Section(const std::string& report, const std::string& from, const std::string& to) {
+    const std::size_t a = report.find(from);
+    const std::size_t b = report.find(to, a);
+    return a == std::string::npos ? "" : report.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+TEST_F(ReportRun, TheFiguresAreTheResultsMenus) {
+    for (const char* name : {"BUTADIENE", "NAPHTALENE", "PYRIDINE", "AZULENE", "FULVENE", "ACROLEINE"}) {
+        SCOPED_TRACE(name);
+        const Outcome report = Start(std::string("--report ") + name);
+        ASSERT_EQ(report.exitCode, 0) << report.err;
+        // Items 1 (levels, from the top down), 5, 6 and 7 for charge 0.
+        const Outcome session = Start("", std::string("\n1\n") + name + "\n3\n\n9\n1\n\n5\n0\n\n6\n0\n\n7\n0\n\n0\n0\n");
+        ASSERT_EQ(session.exitCode, 0);
+
+        const std::string orbitals = Section(report.out, "Orbitales (", "Coefficients");
+        std::vector<double> levels = Numbers(orbitals, std::regex(R"(\n +\d+ +(-?\d+\.\d+) +\d+ +\d)"), 1);
+        // The screen after the results menu's first showing: choice 1's list.
+        const std::size_t chosen = session.out.find("0 - retour au menu");
+        ASSERT_NE(chosen, std::string::npos);
+        const std::size_t start = session.out.find("\f\n", chosen) + 2;
+        const std::string list = "\n" + session.out.substr(start, session.out.find("\f\n", start) - start);
+        std::vector<double> shown = Numbers(list, std::regex(R"(\n(-?\d+\.\d{3}))"), 1);
+        ASSERT_FALSE(levels.empty());
+        // The menu lists each level once, from the top down (the lowest x first).
+        std::vector<double> distinct;
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+            if (distinct.empty() || std::fabs(*it - distinct.back()) >= 0.001) distinct.push_back(*it);
+        ASSERT_EQ(shown.size(), distinct.size()) << list;
+        for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(distinct[i], shown[i], 0.0005 + 1e-6) << "level " << i;
+
+        const std::vector<double> energy = Numbers(report.out, std::regex(R"(Énergie π totale : \d+α \+ (-?\d+\.\d+) β)"), 1);
+        const std::vector<double> menuEnergy = Numbers(session.out, std::regex(R"(Energie : (-?\d+\.\d+) β)"), 1);
+        ASSERT_EQ(energy.size(), 1u);
+        ASSERT_EQ(menuEnergy.size(), 1u);
+        EXPECT_NEAR(energy[0], menuEnergy[0], 0.0005 + 1e-6);
+
+        const std::vector<double> populations = Numbers(Section(report.out, "population π", "Indices de liaison"), std::regex(R"(\n +\d+  \S+ +(-?\d+\.\d+))"), 1);
+        const std::vector<double> charges = Numbers(session.out, std::regex(R"(\n\d+ : (-?\d+\.\d{3}))"), 1);
+        ASSERT_EQ(populations.size(), charges.size());
+        for (std::size_t i = 0; i < charges.size(); ++i) EXPECT_NEAR(populations[i], charges[i], 0.0005 + 1e-6) << "atom " << i + 1;
+
+        const std::vector<double> indices = Numbers(Section(report.out, "   liaison", "   atome"), std::regex(R"(\n +\d+ - \d+ +(-?\d+\.\d+))"), 1);
+        const std::vector<double> menuIndices = Numbers(session.out, std::regex(R"(\n *\d+= *\d+ : (-?\d+\.\d{3}))"), 1);
+        ASSERT_EQ(indices.size(), menuIndices.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) EXPECT_NEAR(indices[i], menuIndices[i], 0.0005 + 1e-6) << "bond " << i + 1;
+    }
+}
+
+TEST_F(ReportRun, WhatMustBeSaidPlainlyIsSaid) {
+    const Outcome benzene = Start("--report BENZENE.MOL");
+    ASSERT_EQ(benzene.exitCode, 0);
+    EXPECT_NE(benzene.out.find("La HOMO est dégénérée : orbitales 2 et 3."), std::string::npos);
+    EXPECT_NE(benzene.out.find("La LUMO est dégénérée : orbitales 4 et 5."), std::string::npos);
+    EXPECT_NE(benzene.out.find("Écart HOMO-LUMO : 2.000000 |β|"), std::string::npos);
+
+    const Outcome full = Start("--report --charge -2 ETHYLENE");
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    EXPECT_NE(full.out.find("pas de LUMO"), std::string::npos);
+    EXPECT_NE(full.out.find("  aucun : pas d'orbitale vacante"), std::string::npos);
+
+    const Outcome radical = Start("--report ALLYLE");
+    ASSERT_EQ(radical.exitCode, 0);
+    EXPECT_NE(radical.out.find("Nombre impair d'électrons : la HOMO (orbitale 2) n'en porte qu'un."), std::string::npos);
+
+    const Outcome cation = Start("--report --charge 1 BENZENE");
+    ASSERT_EQ(cation.exitCode, 0);
+    EXPECT_NE(cation.out.find("Polarisabilités non définies"), std::string::npos);
+}
+
+TEST_F(ReportRun, SeveralFilesAndTheRefusals) {
+    const Outcome two = Start("--report ETHYLENE BUTADIENE --transitions");
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_NE(two.out.find("Molécule : ETHYLENE"), std::string::npos);
+    EXPECT_NE(two.out.find("\f\nMolécule : BUTADIENE"), std::string::npos);
+    EXPECT_NE(two.out.find("  1 -> 3"), std::string::npos) << "every occupied -> virtual pair";
+
+    const Outcome some = Start("--report ABSENT BUTADIENE --charge 9");
+    EXPECT_EQ(some.exitCode, 1);
+    EXPECT_NE(some.err.find("ABSENT : fichier inexistant"), std::string::npos) << some.err;
+    EXPECT_NE(some.err.find("BUTADIENE : charge impossible : il faut entre 0 et 8 électrons π"), std::string::npos) << some.err;
+
+    const Outcome toFile = Start("--report NAPHTALENE -o rapport.txt");
+    EXPECT_EQ(toFile.exitCode, 0);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_NE(ReadWhole(dir_ / "rapport.txt").find("Molécule : NAPHTALENE"), std::string::npos);
+
+    for (const char* bad : {"--report", "--report BUTADIENE --charge x", "--charge 1 BUTADIENE"}) {
+        const Outcome refused = Start(bad);
+        EXPECT_EQ(refused.exitCode, 2) << bad;
+        EXPECT_EQ(refused.out, "") << bad;
+    }
+}
+
+}  // namespace
