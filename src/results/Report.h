@@ -1,9 +1,14 @@
 // The report of a computed molecule without the screens: the molecule, the
 // constants used, the orbitals with their occupations, the coefficients at the
-// edition's full precision and the descriptors, in French, as aligned text.
+// edition's full precision and the descriptors. Computed once (ReportData),
+// written as aligned French text, as CSV for spreadsheets or as JSON.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/Edition.h"
 
@@ -17,8 +22,68 @@ struct ReportOptions {
     bool allTransitions = false;  // every occupied -> virtual pair, not only HOMO -> LUMO
 };
 
+struct ReportData {
+    struct AtomRow {
+        int number = 0;
+        std::string type;  // UTF-8, without the padding blanks
+        long double x = 0, y = 0;
+        long double population = 0, netCharge = 0;
+        std::optional<long double> freeValence;     // carbons only
+        std::optional<long double> polarizability;  // π_rr
+    };
+    struct BondRow {
+        int first = 0, second = 0;
+        long double index = 0;
+        std::optional<long double> polarizability;  // π_rs
+    };
+    struct Orbital {
+        int number = 0;
+        long double x = 0;
+        int degeneracy = 1;
+        int electrons = 0;
+        std::vector<long double> coefficients;
+    };
+    struct Transition {
+        int from = 0, to = 0;
+        long double mx = 0, my = 0, norm = 0;
+    };
+    struct TypeRow {
+        std::string type;
+        long double h = 0;
+        int electrons = 0;
+    };
+    struct PairRow {
+        std::string type1, type2;
+        long double k = 0;
+    };
+
+    std::string name;  // UTF-8
+    int charge = 0;
+    int electrons = 0;
+    std::vector<AtomRow> atoms;
+    std::vector<BondRow> bonds;
+    std::vector<TypeRow> types;
+    std::vector<PairRow> pairs;
+    std::vector<Orbital> orbitals;  // orbital 1, the most bonding, first
+    int homo = 0, lumo = 0;         // 0: none
+    bool openShell = false;
+    std::vector<int> homoLevel, lumoLevel;  // the orbitals of the HOMO's and the LUMO's level
+    std::optional<long double> gap;         // in |β|
+    long double piEnergy = 0;               // in β, beside Nα
+    bool polarizabilitiesDefined = true;
+    std::vector<Transition> transitions;
+};
+
 // `molecule` holds its ordered levels (OrderLevels) for `table`; the charge
 // has been checked (0 <= electrons <= 2n).
-void WriteTextReport(std::ostream& out, const Molecule& molecule, const CouplingTable& table, int electrons, const ReportOptions& options);
+ReportData MakeReport(const Molecule& molecule, const CouplingTable& table, int electrons, const ReportOptions& options);
+
+void WriteTextReport(std::ostream& out, const ReportData& report);
+// Sections of rows; `french`: ";" between fields and the decimal comma.
+void WriteCsvReport(std::ostream& out, const ReportData& report, bool french);
+// One JSON object per molecule, the figures unrounded.
+std::string JsonReport(const ReportData& report);
+// A JSON array of the objects.
+std::string JsonReports(const std::vector<ReportData>& reports);
 
 }  // inline namespace ORVANE_EDITION

@@ -44,7 +44,7 @@ std::string VersionLine() {
 std::string UsageText() {
     const std::string name = ProgramName();
     return "Usage : " + name + " [OPTION] [MOLECULE[.MOL]]\n"
-           "        " + name + " --report [--charge Q] [--transitions] [-o CHEMIN] FICHIER...\n"
+           "        " + name + " --report [--charge Q] [--transitions] [--format F] [-o CHEMIN] FICHIER...\n"
            "\n"
            "Calcul de la structure électronique π des molécules planes conjuguées par la\n"
            "méthode de Hückel (HMO) : niveaux d'énergie, coefficients, énergie π, charges,\n"
@@ -60,6 +60,9 @@ std::string UsageText() {
            "                 sans ouvrir les écrans\n"
            "  --charge Q     la charge globale du rapport (0 par défaut)\n"
            "  --transitions  tous les moments de transition occupée -> vacante\n"
+           "  --format F     text (par défaut, colonnes alignées), csv (tableur) ou\n"
+           "                 json (les nombres non arrondis)\n"
+           "  --csv-fr       csv pour les tableurs français : « ; » et la virgule\n"
            "  -o CHEMIN      écrit le rapport dans ce fichier\n"
            "  -h, --help     affiche cette aide et termine\n"
            "  --version      affiche le nom, l'édition et la version, et termine\n"
@@ -89,6 +92,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_option("--charge", result.charge);
     app.add_flag("--transitions", result.allTransitions);
     app.add_option("-o", result.output);
+    app.add_option("--format", result.format);
+    app.add_flag("--csv-fr", result.frenchCsv);
     app.add_option("molecule", files);
 
     // CLI11 takes the arguments last first.
@@ -122,12 +127,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.action = CommandLine::Action::Version;
     } else if (report) {
         if (files.empty()) return fault("--report attend au moins un fichier de molécule");
+        if (result.frenchCsv && app.count("--format") == 0) result.format = "csv";
+        if (result.format != "text" && result.format != "csv" && result.format != "json")
+            return fault("--format attend text, csv ou json, pas « " + result.format + " »");
         result.action = CommandLine::Action::Report;
         result.reportFiles = files;
         return result;
     }
-    if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty()) && !report)
-        return fault("--charge, --transitions et -o vont avec --report");
+    if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv) &&
+        !report)
+        return fault("--charge, --transitions, --format, --csv-fr et -o vont avec --report");
     if (files.size() > 1) return fault("un seul fichier de molécule est permis, « " + files[1] + " » est de trop");
     if (!files.empty()) result.moleculeFile = files.front();
     return result;

@@ -23,6 +23,8 @@ struct CommandLine {
     int charge = 0;
     bool allTransitions = false;
     std::string output;
+    std::string format = "text";  // text, csv or json
+    bool frenchCsv = false;       // ";" and the decimal comma
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -67,6 +67,7 @@ int RunReports(const CommandLine& command) {
     table.LoadUsualValues();
     int status = 0;
     bool first = true;
+    std::vector<ReportData> reports;
     for (const std::string& argument : command.reportFiles) {
         auto refuse = [&](const std::string& why) {
             std::cerr << ProgramName() << ": " << argument << " : " << why << "\n";
@@ -95,10 +96,19 @@ int RunReports(const CommandLine& command) {
             refuse("charge impossible : il faut entre 0 et " + std::to_string(2 * molecule.AtomCount()) + " électrons π");
             continue;
         }
-        if (!first) out << "\n\f\n";
+        const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{command.charge, command.allTransitions});
+        if (command.format == "json") {
+            reports.push_back(report);
+            continue;
+        }
+        if (!first) out << (command.format == "csv" ? "\n" : "\n\f\n");
         first = false;
-        WriteTextReport(out, molecule, table, electrons, ReportOptions{command.charge, command.allTransitions});
+        if (command.format == "csv")
+            WriteCsvReport(out, report, command.frenchCsv);
+        else
+            WriteTextReport(out, report);
     }
+    if (command.format == "json" && !reports.empty()) out << (command.reportFiles.size() == 1 ? JsonReport(reports.front()) : JsonReports(reports)) << "\n";
     out.flush();
     if (!out) {
         std::cerr << ProgramName() << ": l'écriture du rapport a échoué\n";

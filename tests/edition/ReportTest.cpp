@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Real.h"
@@ -156,6 +159,78 @@ TEST_F(ReportRun, SeveralFilesAndTheRefusals) {
         const Outcome refused = Start(bad);
         EXPECT_EQ(refused.exitCode, 2) << bad;
         EXPECT_EQ(refused.out, "") << bad;
+    }
+}
+
+// The JSON and CSV outputs read back: the same figures as the text report.
+TEST_F(ReportRun, JsonAndCsvReadBack) {
+    const Outcome json = Start("--report --format json NAPHTALENE");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["name"], "NAPHTALENE");
+    EXPECT_EQ(j["electrons"], 10);
+    ASSERT_EQ(j["orbitals"].size(), 10u);
+    EXPECT_EQ(j["homo"], 5);
+    EXPECT_EQ(j["lumo"], 6);
+    double populations = 0;
+    for (const auto& atom : j["atoms"]) populations += atom["population"].get<double>();
+    EXPECT_NEAR(populations, 10.0, 1e-4);
+    const Outcome text = Start("--report NAPHTALENE");
+    const std::vector<double> energy = Numbers(text.out, std::regex(R"(Énergie π totale : \d+α \+ (-?\d+\.\d+) β)"), 1);
+    ASSERT_EQ(energy.size(), 1u);
+    EXPECT_NEAR(j["piEnergy"].get<double>(), energy[0], 1e-6);
+    EXPECT_NEAR(j["gap"].get<double>(), j["orbitals"][4]["x"].get<double>() - j["orbitals"][5]["x"].get<double>(), 1e-12);
+    for (const auto& orbital : j["orbitals"]) {
+        double norm = 0;
+        for (const auto& c : orbital["coefficients"]) norm += c.get<double>() * c.get<double>();
+        EXPECT_NEAR(norm, 1.0, 1e-5) << "orbital " << orbital["number"];
+    }
+    const nlohmann::json many = nlohmann::json::parse(Start("--report --format json ETHYLENE BENZENE").out);
+    ASSERT_TRUE(many.is_array());
+    ASSERT_EQ(many.size(), 2u);
+    EXPECT_EQ(many[1]["homoLevel"], (std::vector<int>{2, 3}));
+    EXPECT_TRUE(many[0]["atoms"][0]["freeValence"].is_number());
+
+    for (const bool french : {false, true}) {
+        SCOPED_TRACE(french ? "--csv-fr" : "--format csv");
+        const Outcome csv = Start(french ? "--report --csv-fr NAPHTALENE" : "--report --format csv NAPHTALENE");
+        ASSERT_EQ(csv.exitCode, 0) << csv.err;
+        const char separator = french ? ';' : ',';
+        std::map<std::string, std::vector<std::vector<std::string>>> sections;
+        std::string section = "en-tête";
+        std::istringstream lines(csv.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty()) continue;
+            std::vector<std::string> fields;
+            std::string field;
+            bool quoted = false;
+            for (char ch : line) {
+                if (ch == '"') quoted = !quoted;
+                else if (ch == separator && !quoted) fields.push_back(std::exchange(field, {}));
+                else field += ch;
+            }
+            fields.push_back(field);
+            if (fields.size() == 1) section = fields[0];
+            else sections[section].push_back(fields);
+        }
+        auto value = [&](const std::string& written) {
+            std::string s = written;
+            if (french) std::replace(s.begin(), s.end(), ',', '.');
+            return std::stod(s);
+        };
+        ASSERT_EQ(sections["Orbitales"].size(), 11u) << "a heading and ten orbitals";
+        EXPECT_EQ(sections["Orbitales"][5][4], "HOMO");
+        ASSERT_EQ(sections["Coefficients"].size(), 10u);
+        EXPECT_EQ(sections["Coefficients"][0].size(), 11u);
+        ASSERT_EQ(sections["Atomes"].size(), 11u);
+        double populations2 = 0;
+        for (std::size_t r = 1; r < sections["Atomes"].size(); ++r) populations2 += value(sections["Atomes"][r][4]);
+        EXPECT_NEAR(populations2, 10.0, 1e-4);
+        for (std::size_t i = 1; i <= 10; ++i)
+            EXPECT_NEAR(value(sections["Orbitales"][i][1]), j["orbitals"][i - 1]["x"].get<double>(), 1e-6) << "orbital " << i;
+        if (french) {
+            EXPECT_NE(csv.out.find("0,"), std::string::npos) << "the decimal comma";
+        }
     }
 }
 
