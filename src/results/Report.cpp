@@ -284,10 +284,54 @@ nlohmann::json ToJson(const ReportData& r) {
 
 std::string JsonReport(const ReportData& report) { return ToJson(report).dump(2); }
 
-std::string JsonReports(const std::vector<ReportData>& reports) {
+std::string JsonReports(const std::vector<ReportData>& reports, bool summary) {
     nlohmann::json all = nlohmann::json::array();
     for (const ReportData& r : reports) all.push_back(ToJson(r));
-    return all.dump(2);
+    if (!summary) return all.dump(2);
+    nlohmann::json rows = nlohmann::json::array();
+    for (const ReportData& r : reports)
+        rows.push_back({{"name", r.name}, {"atoms", r.atoms.size()}, {"electrons", r.electrons}, {"piEnergy", static_cast<double>(r.piEnergy)},
+                        {"homoX", r.homo ? nlohmann::json(static_cast<double>(r.orbitals[static_cast<std::size_t>(r.homo - 1)].x)) : nlohmann::json(nullptr)},
+                        {"lumoX", r.lumo ? nlohmann::json(static_cast<double>(r.orbitals[static_cast<std::size_t>(r.lumo - 1)].x)) : nlohmann::json(nullptr)},
+                        {"gap", Optional(r.gap)}});
+    return nlohmann::json{{"molecules", all}, {"summary", rows}}.dump(2);
+}
+
+namespace {
+
+std::optional<long double> LevelX(const ReportData& r, int orbital) {
+    if (orbital == 0) return std::nullopt;
+    return r.orbitals[static_cast<std::size_t>(orbital - 1)].x;
+}
+
+}  // namespace
+
+void WriteTextSummary(std::ostream& out, const std::vector<ReportData>& reports) {
+    const auto cell = [](const std::optional<long double>& v) { return v ? Fixed(*v, 6, 12) : std::string("           -"); };
+    out << "Résumé\n";
+    out << "  molécule              atomes  électrons     énergie π      x HOMO      x LUMO       écart\n";
+    for (const ReportData& r : reports) {
+        out << "  " << std::left << std::setw(20) << r.name << std::right << std::setw(8) << r.atoms.size() << std::setw(11) << r.electrons
+            << Fixed(r.piEnergy, 6, 14) << cell(LevelX(r, r.homo)) << cell(LevelX(r, r.lumo)) << cell(r.gap) << "\n";
+    }
+}
+
+void WriteCsvSummary(std::ostream& out, const std::vector<ReportData>& reports, bool french) {
+    const char separator = french ? ';' : ',';
+    const auto number = [&](const std::optional<long double>& v) {
+        if (!v) return std::string();
+        std::string s = Full(*v);
+        if (french)
+            for (char& ch : s)
+                if (ch == '.') ch = ',';
+        return s;
+    };
+    out << "Résumé\n";
+    out << "molécule" << separator << "atomes" << separator << "électrons" << separator << "énergie π" << separator << "x HOMO" << separator
+        << "x LUMO" << separator << "écart\n";
+    for (const ReportData& r : reports)
+        out << '"' << r.name << '"' << separator << r.atoms.size() << separator << r.electrons << separator << number(r.piEnergy) << separator
+            << number(LevelX(r, r.homo)) << separator << number(LevelX(r, r.lumo)) << separator << number(r.gap) << "\n";
 }
 
 }  // inline namespace ORVANE_EDITION

@@ -83,7 +83,13 @@ void WriteTextReport(std::ostream& out, const ReportData& report);
 void WriteCsvReport(std::ostream& out, const ReportData& report, bool french);
 // One JSON object per molecule, the figures unrounded.
 std::string JsonReport(const ReportData& report);
-// A JSON array of the objects.
-std::string JsonReports(const std::vector<ReportData>& reports);
+// A JSON array of the objects; with `summary`, an object holding them
+// ("molecules") and the summary rows ("summary").
+std::string JsonReports(const std::vector<ReportData>& reports, bool summary = false);
+
+// One row per molecule: name, atoms, electrons, π energy, x of the HOMO and
+// of the LUMO, the gap.
+void WriteTextSummary(std::ostream& out, const std::vector<ReportData>& reports);
+void WriteCsvSummary(std::ostream& out, const std::vector<ReportData>& reports, bool french);
 
 }  // inline namespace ORVANE_EDITION

@@ -63,6 +63,7 @@ std::string UsageText() {
            "  --format F     text (par défaut, colonnes alignées), csv (tableur) ou\n"
            "                 json (les nombres non arrondis)\n"
            "  --csv-fr       csv pour les tableurs français : « ; » et la virgule\n"
+           "  --summary      après les rapports, un tableau d'une ligne par molécule\n"
            "  -o CHEMIN      écrit le rapport dans ce fichier\n"
            "  -h, --help     affiche cette aide et termine\n"
            "  --version      affiche le nom, l'édition et la version, et termine\n"
@@ -94,6 +95,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_option("-o", result.output);
     app.add_option("--format", result.format);
     app.add_flag("--csv-fr", result.frenchCsv);
+    app.add_flag("--summary", result.summary);
     app.add_option("molecule", files);
 
     // CLI11 takes the arguments last first.
@@ -134,9 +136,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.reportFiles = files;
         return result;
     }
-    if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv) &&
+    if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv ||
+         result.summary) &&
         !report)
-        return fault("--charge, --transitions, --format, --csv-fr et -o vont avec --report");
+        return fault("--charge, --transitions, --format, --csv-fr, --summary et -o vont avec --report");
     if (files.size() > 1) return fault("un seul fichier de molécule est permis, « " + files[1] + " » est de trop");
     if (!files.empty()) result.moleculeFile = files.front();
     return result;

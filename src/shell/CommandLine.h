@@ -25,6 +25,7 @@ struct CommandLine {
     std::string output;
     std::string format = "text";  // text, csv or json
     bool frenchCsv = false;       // ";" and the decimal comma
+    bool summary = false;         // a row per molecule after the reports
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

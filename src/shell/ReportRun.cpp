@@ -97,10 +97,8 @@ int RunReports(const CommandLine& command) {
             continue;
         }
         const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{command.charge, command.allTransitions});
-        if (command.format == "json") {
-            reports.push_back(report);
-            continue;
-        }
+        reports.push_back(report);
+        if (command.format == "json") continue;
         if (!first) out << (command.format == "csv" ? "\n" : "\n\f\n");
         first = false;
         if (command.format == "csv")
@@ -108,7 +106,16 @@ int RunReports(const CommandLine& command) {
         else
             WriteTextReport(out, report);
     }
-    if (command.format == "json" && !reports.empty()) out << (command.reportFiles.size() == 1 ? JsonReport(reports.front()) : JsonReports(reports)) << "\n";
+    if (command.format == "json" && !reports.empty())
+        out << (command.reportFiles.size() == 1 && !command.summary ? JsonReport(reports.front()) : JsonReports(reports, command.summary)) << "\n";
+    if (command.summary && command.format == "text" && !reports.empty()) {
+        out << "\n\f\n";
+        WriteTextSummary(out, reports);
+    }
+    if (command.summary && command.format == "csv" && !reports.empty()) {
+        out << "\n";
+        WriteCsvSummary(out, reports, command.frenchCsv);
+    }
     out.flush();
     if (!out) {
         std::cerr << ProgramName() << ": l'écriture du rapport a échoué\n";

@@ -162,6 +162,27 @@ TEST_F(ReportRun, SeveralFilesAndTheRefusals) {
     }
 }
 
+// Polyenes in one call: the summary's gaps are 4 sin(π/(2(n+1))).
+TEST_F(ReportRun, TheSummaryHasARowPerMolecule) {
+    const Outcome text = Start("--report --summary ETHYLENE BUTADIENE HEXATRIENE");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const std::string table = text.out.substr(text.out.find("Résumé"));
+    const std::vector<double> gaps = Numbers(table, std::regex(R"(\n  [A-Z]+ +\d+ +\d+ +\S+ +\S+ +\S+ +(\d+\.\d+))"), 1);
+    ASSERT_EQ(gaps.size(), 3u) << table;
+    const int atoms[] = {2, 4, 6};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(gaps[i], 4 * std::sin(3.14159265358979 / (2 * (atoms[i] + 1))), 1e-5);
+
+    const nlohmann::json j = nlohmann::json::parse(Start("--report --summary --format json ETHYLENE BUTADIENE").out);
+    ASSERT_EQ(j["molecules"].size(), 2u);
+    ASSERT_EQ(j["summary"].size(), 2u);
+    EXPECT_EQ(j["summary"][1]["name"], "BUTADIENE");
+    EXPECT_NEAR(j["summary"][1]["gap"].get<double>(), 4 * std::sin(3.14159265358979 / 10), 1e-5);
+
+    const Outcome csv = Start("--report --summary --csv-fr ETHYLENE BUTADIENE");
+    EXPECT_NE(csv.out.find("Résumé\nmolécule;atomes;électrons;"), std::string::npos);
+    EXPECT_NE(csv.out.find("\"BUTADIENE\";4;4;4,47213"), std::string::npos) << csv.out.substr(csv.out.find("Résumé"));
+}
+
 // The JSON and CSV outputs read back: the same figures as the text report.
 TEST_F(ReportRun, JsonAndCsvReadBack) {
     const Outcome json = Start("--report --format json NAPHTALENE");
