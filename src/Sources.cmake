@@ -28,6 +28,7 @@ set(ORVANE_ENGINE_SOURCES
   molecule/Benzene.cpp
   molecule/MoleculeFile.cpp
   coupling/CouplingTable.cpp
+  coupling/CouplingFile.cpp
   hmo/SecularMatrix.cpp
   hmo/Jacobi.cpp
   hmo/PlaneRotation.cpp

@@ -65,6 +65,12 @@ std::string UsageText() {
            "  --csv-fr       csv pour les tableurs français : « ; » et la virgule\n"
            "  --summary      après les rapports, un tableau d'une ligne par molécule\n"
            "  -o CHEMIN      écrit le rapport dans ce fichier\n"
+           "  --couplings FICHIER\n"
+           "                 prend les constantes de couplage de ce fichier (une ligne\n"
+           "                 « TYPE h électrons » par atome, « TYPE TYPE k » par paire)\n"
+           "                 au lieu des valeurs usuelles, pour les écrans et le rapport\n"
+           "  --couplings-template\n"
+           "                 écrit les constantes usuelles dans ce format et termine\n"
            "  -h, --help     affiche cette aide et termine\n"
            "  --version      affiche le nom, l'édition et la version, et termine\n"
            "\n"
@@ -96,6 +102,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_option("--format", result.format);
     app.add_flag("--csv-fr", result.frenchCsv);
     app.add_flag("--summary", result.summary);
+    bool couplingsTemplate = false;
+    app.add_option("--couplings", result.couplingsFile);
+    app.add_flag("--couplings-template", couplingsTemplate);
     app.add_option("molecule", files);
 
     // CLI11 takes the arguments last first.
@@ -127,6 +136,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.action = CommandLine::Action::Help;
     } else if (version) {
         result.action = CommandLine::Action::Version;
+    } else if (couplingsTemplate) {
+        result.action = CommandLine::Action::CouplingsTemplate;
     } else if (report) {
         if (files.empty()) return fault("--report attend au moins un fichier de molécule");
         if (result.frenchCsv && app.count("--format") == 0) result.format = "csv";

@@ -11,7 +11,7 @@
 inline namespace ORVANE_EDITION {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Report, Fault };
+    enum class Action { Run, Help, Version, Report, CouplingsTemplate, Fault };
     Action action = Action::Run;
     // The molecule file to load before the main menu, as typed (UTF-8).
     std::optional<std::string> moleculeFile;
@@ -26,6 +26,8 @@ struct CommandLine {
     std::string format = "text";  // text, csv or json
     bool frenchCsv = false;       // ";" and the decimal comma
     bool summary = false;         // a row per molecule after the reports
+    // The coupling-constant file to start with instead of the usual values.
+    std::string couplingsFile;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -21,7 +21,7 @@ void ReportMemoryDifference(Console& console, std::int32_t startFreeMemory, std:
     console.WaitForEnter();
 }
 
-int RunProgram(Console& console, const std::optional<std::string>& initialMolecule, bool coprocessorPresent) {
+int RunProgram(Console& console, const std::optional<std::string>& initialMolecule, bool coprocessorPresent, const CouplingTable* couplings) {
     try {
         if (Edition::kNeedsCoprocessor && !coprocessorPresent) {
             console.Write("Numeric co-processor required");
@@ -34,7 +34,7 @@ int RunProgram(Console& console, const std::optional<std::string>& initialMolecu
         {
             std::optional<Workbench> workbench;  // not on the heap: it would count as held memory
             workbench.emplace(console);
-            workbench->Run(initialMolecule);
+            workbench->Run(initialMolecule, couplings);
         }
         ReportMemoryDifference(console, startFreeMemory, FreeDynamicMemory());
         return 0;

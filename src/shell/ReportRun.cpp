@@ -53,7 +53,7 @@ std::optional<std::string> Compute(Molecule& molecule, const CouplingTable& tabl
 
 }  // namespace
 
-int RunReports(const CommandLine& command) {
+int RunReports(const CommandLine& command, const CouplingTable& table) {
     std::ofstream file;
     if (!command.output.empty()) {
         file.open(command.output, std::ios::binary | std::ios::trunc);
@@ -63,8 +63,6 @@ int RunReports(const CommandLine& command) {
         }
     }
     std::ostream& out = command.output.empty() ? std::cout : file;
-    CouplingTable table;
-    table.LoadUsualValues();
     int status = 0;
     bool first = true;
     std::vector<ReportData> reports;

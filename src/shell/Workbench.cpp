@@ -81,8 +81,11 @@ void Workbench::Diagonalise() {
     console_.WaitForEnter();
 }
 
-void Workbench::Run(const std::optional<std::string>& initialMolecule) {
-    Couplings.LoadUsualValues();
+void Workbench::Run(const std::optional<std::string>& initialMolecule, const CouplingTable* couplings) {
+    if (couplings != nullptr)
+        Couplings = *couplings;
+    else
+        Couplings.LoadUsualValues();
     if (initialMolecule) {
         console_.ClearScreen();
         LoadMolecule(*molecule_, *initialMolecule, console_);

@@ -23,7 +23,8 @@ public:
 
     // The main menu, until the user chooses 0; the named molecule file, if
     // any, is loaded first as choice 1 loads it.
-    void Run(const std::optional<std::string>& initialMolecule = std::nullopt);
+    // `couplings`, when given, stands in for the usual coupling constants.
+    void Run(const std::optional<std::string>& initialMolecule = std::nullopt, const CouplingTable* couplings = nullptr);
 
     bool Computed() const { return Matrix.has_value(); }
 

@@ -1,0 +1,126 @@
+// The coupling-constant file: read whole or not at all, written back as read,
+// and taken by the report and the screens alike.
+#include "coupling/CouplingFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CouplingFile, TheUsualTableWrittenAndReadBackIsTheSame) {
+    CouplingTable usual;
+    usual.LoadUsualValues();
+    CouplingFileFault fault;
+    const std::optional<CouplingTable> read = ReadCouplings(WriteCouplings(usual), fault);
+    ASSERT_TRUE(read) << fault.line << ": " << fault.what;
+    ASSERT_EQ(read->AtomTypeCount(), usual.AtomTypeCount());
+    ASSERT_EQ(read->BondTypeCount(), usual.BondTypeCount());
+    for (int i = 1; i <= usual.AtomTypeCount(); ++i) {
+        EXPECT_EQ(read->AtomTypeAt(i).Name, usual.AtomTypeAt(i).Name);
+        EXPECT_EQ(Wide(read->AtomTypeAt(i).H), Wide(usual.AtomTypeAt(i).H));
+        EXPECT_EQ(read->AtomTypeAt(i).Electrons, usual.AtomTypeAt(i).Electrons);
+    }
+    for (int i = 1; i <= usual.BondTypeCount(); ++i) {
+        EXPECT_EQ(read->BondTypeAt(i).Name1, usual.BondTypeAt(i).Name1);
+        EXPECT_EQ(read->BondTypeAt(i).Name2, usual.BondTypeAt(i).Name2);
+        EXPECT_EQ(Wide(read->BondTypeAt(i).K), Wide(usual.BondTypeAt(i).K));
+    }
+}
+
+TEST(CouplingFile, NamesCommentsAndBlankLines) {
+    CouplingFileFault fault;
+    const std::optional<CouplingTable> t = ReadCouplings("# un jeu de paramètres\n\n  s 0.5 2   # le soufre\ncl 2 2\nC S 0.6\nsoufre cl -0.25\n", fault);
+    ASSERT_TRUE(t) << fault.what;
+    ASSERT_EQ(t->AtomTypeCount(), 2);
+    EXPECT_EQ(t->AtomTypeAt(1).Name, "S    ");
+    EXPECT_EQ(t->AtomTypeAt(2).Name, "CL   ");
+    EXPECT_EQ(t->BondTypeAt(2).Name1, "SOUFR") << "cut to five characters";
+    EXPECT_EQ(Wide(t->BondEnergy("S    ", "C    ").value()), Wide(RealConstant("0.6")));
+}
+
+TEST(CouplingFile, FaultsNameTheLine) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"N1 0.5 1\nN2 1.5\n", 2, "il faut trois champs"},
+        {"N1 0.5 1\n\nC N1 abc\n", 3, "« abc » n'est pas un nombre"},
+        {"N1 1e20 1\n", 1, "hors des bornes"},
+        {"C N1 -1001\n", 1, "hors des bornes"},
+        {"N1 0.5 x\n", 1, "n'est pas un nombre d'électrons π"},
+        {"N1 0.5 -1\n", 1, "n'est pas un nombre d'électrons π"},
+        {"N1 0.5 1 2\n", 1, "il y en a 4"},
+    };
+    for (const Case& c : cases) {
+        CouplingFileFault fault;
+        EXPECT_FALSE(ReadCouplings(c.text, fault).has_value()) << c.text;
+        EXPECT_EQ(fault.line, c.line) << c.text;
+        EXPECT_NE(fault.what.find(c.what), std::string::npos) << fault.what;
+    }
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Outcome Start(const fs::path& dir, const std::string& arguments, const std::string& input = "") {
+    std::ofstream(dir / "input", std::ios::binary) << input;
+    const std::string command = "cd '" + dir.string() + "' && '" ORVANE_EXECUTABLE "' " + arguments + " < input > output 2> errors";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(dir / "output"), ReadWhole(dir / "errors")};
+}
+
+TEST(CouplingFile, TheReportAndTheScreensTakeIt) {
+    const fs::path dir = fs::temp_directory_path() / ("orvane-couplings-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(ORVANE_EXAMPLES_DIR) / "PYRIDINE.MOL", dir / "PYRIDINE.MOL");
+
+    const Outcome usual = Start(dir, "--couplings-template");
+    ASSERT_EQ(usual.exitCode, 0);
+    std::ofstream(dir / "usual.txt") << usual.out;
+    EXPECT_EQ(Start(dir, "--couplings usual.txt --report PYRIDINE").out, Start(dir, "--report PYRIDINE").out) << "the template is the usual table";
+
+    std::ofstream(dir / "strong.txt") << "N1 2 1\nC N1 1\nLOURD 9 2\n";
+    const Outcome strong = Start(dir, "--couplings strong.txt --report PYRIDINE");
+    ASSERT_EQ(strong.exitCode, 0) << strong.err;
+    EXPECT_NE(strong.out.find("N1     h = 2.000   électrons π = 1"), std::string::npos) << strong.out;
+    EXPECT_NE(strong.out, Start(dir, "--report PYRIDINE").out);
+
+    // The screens: the coupling editor lists the file's rows, and only them.
+    const Outcome editor = Start(dir, "--couplings strong.txt", "\n5\n0\n0\n");
+    EXPECT_EQ(editor.exitCode, 0);
+    EXPECT_NE(editor.out.find(" 2: LOURD α+9.00β 2e"), std::string::npos);
+    EXPECT_EQ(editor.out.find(" 3:"), std::string::npos);
+
+    std::ofstream(dir / "bad.txt") << "N1 0.5 1\nC N1 abc\n";
+    for (const char* arguments : {"--couplings bad.txt", "--couplings bad.txt --report PYRIDINE", "--couplings absent.txt"}) {
+        const Outcome refused = Start(dir, arguments, "\n0\n");
+        EXPECT_EQ(refused.exitCode, 2) << arguments;
+        EXPECT_EQ(refused.out, "") << "nothing starts: " << arguments;
+        EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+    }
+    EXPECT_NE(Start(dir, "--couplings bad.txt").err.find("bad.txt, ligne 2 : « abc » n'est pas un nombre"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace
