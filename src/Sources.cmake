@@ -50,6 +50,8 @@ set(ORVANE_EDITION_SOURCES
   editor/PointerDriver.cpp
   graphics/GraphicsMode.cpp
   graphics/Pictures.cpp
+  graphics/LevelDiagram.cpp
+  graphics/PictureFiles.cpp
   shell/Chronometer.cpp
   shell/TitleScreen.cpp
   shell/Workbench.cpp

@@ -65,6 +65,10 @@ std::string UsageText() {
            "  --csv-fr       csv pour les tableurs français : « ; » et la virgule\n"
            "  --summary      après les rapports, un tableau d'une ligne par molécule\n"
            "  -o CHEMIN      écrit le rapport dans ce fichier\n"
+           "  --pictures DOSSIER\n"
+           "                 écrit dans ce dossier, sans écran, les images PNG de chaque\n"
+           "                 orbitale, de toutes les orbitales et du diagramme des niveaux\n"
+           "  --print        les images en noir sur blanc, pour l'impression\n"
            "  --couplings FICHIER\n"
            "                 prend les constantes de couplage de ce fichier (une ligne\n"
            "                 « TYPE h électrons » par atome, « TYPE TYPE k » par paire)\n"
@@ -102,6 +106,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.add_option("--format", result.format);
     app.add_flag("--csv-fr", result.frenchCsv);
     app.add_flag("--summary", result.summary);
+    app.add_option("--pictures", result.picturesDir);
+    app.add_flag("--print", result.print);
     bool couplingsTemplate = false;
     app.add_option("--couplings", result.couplingsFile);
     app.add_flag("--couplings-template", couplingsTemplate);
@@ -138,8 +144,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.action = CommandLine::Action::Version;
     } else if (couplingsTemplate) {
         result.action = CommandLine::Action::CouplingsTemplate;
-    } else if (report) {
-        if (files.empty()) return fault("--report attend au moins un fichier de molécule");
+    } else if (report || !result.picturesDir.empty()) {
+        if (files.empty()) return fault(std::string(report ? "--report" : "--pictures") + " attend au moins un fichier de molécule");
+        result.textReport = report;
         if (result.frenchCsv && app.count("--format") == 0) result.format = "csv";
         if (result.format != "text" && result.format != "csv" && result.format != "json")
             return fault("--format attend text, csv ou json, pas « " + result.format + " »");
@@ -148,9 +155,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return result;
     }
     if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv ||
-         result.summary) &&
+         result.summary || result.print) &&
         !report)
-        return fault("--charge, --transitions, --format, --csv-fr, --summary et -o vont avec --report");
+        return fault("--charge, --transitions, --format, --csv-fr, --summary, --print et -o vont avec --report ou --pictures");
     if (files.size() > 1) return fault("un seul fichier de molécule est permis, « " + files[1] + " » est de trop");
     if (!files.empty()) result.moleculeFile = files.front();
     return result;

@@ -26,6 +26,9 @@ struct CommandLine {
     std::string format = "text";  // text, csv or json
     bool frenchCsv = false;       // ";" and the decimal comma
     bool summary = false;         // a row per molecule after the reports
+    std::string picturesDir;      // the PNG pictures go there (empty: none)
+    bool textReport = true;       // --report given, not only --pictures
+    bool print = false;           // the pictures black on white
     // The coupling-constant file to start with instead of the usual values.
     std::string couplingsFile;
 };

@@ -8,6 +8,7 @@
 
 #include "common/Cp437.h"
 #include "coupling/CouplingTable.h"
+#include "graphics/PictureFiles.h"
 #include "hmo/LevelOrdering.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
@@ -95,6 +96,16 @@ int RunReports(const CommandLine& command, const CouplingTable& table) {
             continue;
         }
         const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{command.charge, command.allTransitions});
+        if (!command.picturesDir.empty()) {
+            std::vector<int> held;
+            for (const ReportData::Orbital& o : report.orbitals) held.push_back(o.electrons);
+            std::string problem;
+            if (WritePictures(PictureSet{command.picturesDir, command.print}, molecule, held, report.homo, report.lumo, problem).empty()) {
+                refuse(problem);
+                continue;
+            }
+        }
+        if (!command.textReport) continue;
         reports.push_back(report);
         if (command.format == "json") continue;
         if (!first) out << (command.format == "csv" ? "\n" : "\n\f\n");

@@ -1,0 +1,94 @@
+// `--pictures`: every orbital, the all-orbitals sheet and the level diagram
+// as PNG files without a display; two of them against golden images,
+// compared by their decoded pixels.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/Real.h"
+#include "support/PngRead.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path GoldenPath(const std::string& name) { return fs::path(ORVANE_GOLDEN_DIR) / (kSoftEdition ? "orvane-soft" : "orvane") / name; }
+
+int Start(const fs::path& dir, const std::string& arguments) {
+    const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" ORVANE_EXECUTABLE "' " + arguments + " > output 2> errors";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ExpectGolden(const fs::path& file, const std::string& golden) {
+    if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
+        fs::create_directories(GoldenPath(golden).parent_path());
+        fs::copy_file(file, GoldenPath(golden), fs::copy_options::overwrite_existing);
+        return;
+    }
+    std::string error;
+    const auto made = ReadPngFile(file, &error);
+    ASSERT_TRUE(made) << error;
+    const auto expected = ReadPngFile(GoldenPath(golden), &error);
+    ASSERT_TRUE(expected) << error << " (ORVANE_UPDATE_GOLDEN=1 makes it)";
+    EXPECT_EQ(made->width, expected->width);
+    EXPECT_EQ(made->height, expected->height);
+    EXPECT_EQ(made->palette, expected->palette);
+    EXPECT_TRUE(made->indices == expected->indices) << file << " differs from " << GoldenPath(golden);
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("orvane-pictures-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::copy_file(fs::path(ORVANE_EXAMPLES_DIR) / "BENZENE.MOL", dir_ / "BENZENE.MOL");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(PictureFiles, EveryOrbitalTheSheetAndTheLevelsWithoutADisplay) {
+    ASSERT_EQ(Start(dir_, "--pictures images BENZENE"), 0);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "images")) {
+        ++files;
+        std::string error;
+        const auto image = ReadPngFile(entry.path(), &error);
+        ASSERT_TRUE(image) << entry.path() << ": " << error;
+        EXPECT_EQ(image->width, 640);
+        EXPECT_EQ(image->height, 480);
+    }
+    EXPECT_EQ(files, 6 + 2);
+    ExpectGolden(dir_ / "images" / "BENZENE-niveaux.png", "benzene-levels.png");
+    ExpectGolden(dir_ / "images" / "BENZENE-orbitale-1.png", "benzene-framed-orbital-1.png");
+    EXPECT_EQ(std::ifstream(dir_ / "output").peek(), std::char_traits<char>::eof()) << "no report asked for";
+}
+
+TEST_F(PictureFiles, PrintedBlackOnWhite) {
+    ASSERT_EQ(Start(dir_, "--pictures screen BENZENE"), 0);
+    ASSERT_EQ(Start(dir_, "--pictures paper --print BENZENE"), 0);
+    const auto screen = ReadPngFile(dir_ / "screen" / "BENZENE-niveaux.png");
+    const auto paper = ReadPngFile(dir_ / "paper" / "BENZENE-niveaux.png");
+    ASSERT_TRUE(screen && paper);
+    EXPECT_EQ(screen->indices, paper->indices) << "the same drawing";
+    EXPECT_EQ(screen->palette[0], 0x000000u);
+    EXPECT_EQ(paper->palette[0], 0xFFFFFFu);
+    EXPECT_EQ(paper->palette[15], 0x000000u);
+}
+
+TEST_F(PictureFiles, WithTheReport) {
+    ASSERT_EQ(Start(dir_, "--report --pictures images BENZENE"), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "images" / "BENZENE-orbitales.png"));
+    std::ifstream in(dir_ / "output");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "Molécule : BENZENE");
+}
+
+}  // namespace
