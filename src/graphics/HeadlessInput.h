@@ -8,6 +8,7 @@
 // Keys as the window layer gives them (code page 437), F12, the close button.
 void QueueHeadlessKey(int code);
 void QueueHeadlessSaveKey();
+void QueueHeadlessDiagramKey();
 void QueueHeadlessCloseButton();
 void SetHeadlessMouse(MouseState mouse);
 // Input still waiting to be delivered.

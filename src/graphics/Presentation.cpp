@@ -20,6 +20,7 @@ constexpr const char* kTitle = "ORVANE";
 constexpr std::size_t kNameInFileName = 64;
 // Headless input that is not a key.
 constexpr int kSaveMarker = -1;
+constexpr int kDiagramMarker = -2;
 
 // Fixed storage throughout: nothing here may be left on the heap, which the
 // end-of-run memory check counts, whether graphics is open or not.
@@ -59,6 +60,10 @@ struct State {
     std::array<char, kNameInFileName> name{};
     std::size_t nameLength = 0;
     std::array<char, 512> title{};
+    DiagramDrawer diagramDrawer = nullptr;
+    const void* diagramContext = nullptr;
+    bool diagramShown = false;
+    std::uint64_t diagramOver = 0;  // the framebuffer's generation it was drawn over
 };
 
 State& S() {
@@ -67,6 +72,35 @@ State& S() {
 }
 
 std::array<std::uint8_t, static_cast<std::size_t>(kScreenWidth) * kScreenHeight> shown{};
+// The diagram, drawn aside, and the picture kept while it was drawn.
+std::array<std::uint8_t, static_cast<std::size_t>(kScreenWidth) * kScreenHeight> diagram{};
+std::array<std::uint8_t, 4 + static_cast<std::size_t>(kScreenWidth / 2) * kScreenHeight> picture{};
+
+// What is shown: the diagram while it is up and the program has not drawn
+// since, else the framebuffer.
+std::span<const std::uint8_t> ShownSource() {
+    State& s = S();
+    if (s.diagramShown && s.diagramOver != FrameGeneration()) s.diagramShown = false;
+    return s.diagramShown ? std::span<const std::uint8_t>(diagram) : FramePixels();
+}
+
+void ToggleDiagram() {
+    State& s = S();
+    if (s.diagramDrawer == nullptr) return;
+    if (s.diagramShown) {
+        s.diagramShown = false;
+    } else {
+        GetImage(0, 0, kScreenWidth - 1, kScreenHeight - 1, picture.data());
+        ClearDevice();
+        s.diagramDrawer(s.diagramContext);
+        const std::span<const std::uint8_t> drawn = FramePixels();
+        std::copy(drawn.begin(), drawn.end(), diagram.begin());
+        PutImage(0, 0, picture.data(), kCopyPut);
+        s.diagramShown = true;
+        s.diagramOver = FrameGeneration();
+    }
+    s.refresh = true;
+}
 
 std::array<std::uint32_t, 16> Palette() {
     std::array<std::uint32_t, 16> p{};
@@ -94,7 +128,7 @@ std::string FileNameBase() {
 // existing file is never touched.
 void SavePicture() {
     const std::string base = FileNameBase();
-    const std::vector<std::uint8_t> png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Palette());
+    const std::vector<std::uint8_t> png = EncodePng(ShownSource(), kScreenWidth, kScreenHeight, Palette());
     for (int n = 1; n < 100000 && !png.empty(); ++n) {
         const std::string file = base + "-" + std::to_string(n) + ".png";
         const CreateResult result = CreateNewFile(file, png);
@@ -112,6 +146,7 @@ class Events : public WindowEvents {
 public:
     void Key(int code) override { S().keys.Push(code); }
     void SaveKey() override { SavePicture(); }
+    void DiagramKey() override { ToggleDiagram(); }
     void CloseButton() override { S().keys.Push(kCloseKey); }
     bool Ready() override { return S().keys.Empty(); }
 };
@@ -135,6 +170,8 @@ void DeliverHeadlessInput() {
         const int input = s.headlessInput.Pop();
         if (input == kSaveMarker)
             events.SaveKey();
+        else if (input == kDiagramMarker)
+            events.DiagramKey();
         else if (input == kCloseKey)
             events.CloseButton();
         else
@@ -144,7 +181,7 @@ void DeliverHeadlessInput() {
 
 void Present() {
     State& s = S();
-    const std::span<const std::uint8_t> frame = FramePixels();
+    const std::span<const std::uint8_t> frame = ShownSource();
     std::copy(frame.begin(), frame.end(), shown.begin());
     if (s.overlay != nullptr) s.overlay->Draw(shown, kScreenWidth, kScreenHeight);
     if (s.backend == GraphicsBackend::Window) s.window.Show(shown, Palette());
@@ -180,6 +217,8 @@ void ClosePresentation() {
     s.open = false;
     s.keys.Clear();
     s.overlay = nullptr;
+    s.diagramDrawer = nullptr;
+    s.diagramShown = false;
 }
 
 bool PresentationIsOpen() { return S().open; }
@@ -195,7 +234,7 @@ void PumpPresentation() {
     } else {
         DeliverHeadlessInput();
     }
-    if (s.refresh || s.shownGeneration != FrameGeneration()) Present();
+    if (s.refresh || s.shownGeneration != FrameGeneration() || (s.diagramShown && s.diagramOver != FrameGeneration())) Present();
 }
 
 MouseState PresentationMouse() {
@@ -217,12 +256,21 @@ void SetPresentationOverlay(PresentationOverlay* overlay) {
 
 void RefreshPresentation() { S().refresh = true; }
 
+void SetPresentationDiagram(DiagramDrawer draw, const void* context) {
+    State& s = S();
+    s.diagramDrawer = draw;
+    s.diagramContext = context;
+    s.diagramShown = false;
+    s.refresh = true;
+}
+
 std::span<const std::uint8_t> PresentedPixels() { return shown; }
 
 std::string_view PresentationTitle() { return S().title.data(); }
 
 void QueueHeadlessKey(int code) { S().headlessInput.Push(code); }
 void QueueHeadlessSaveKey() { S().headlessInput.Push(kSaveMarker); }
+void QueueHeadlessDiagramKey() { S().headlessInput.Push(kDiagramMarker); }
 void QueueHeadlessCloseButton() { S().headlessInput.Push(kCloseKey); }
 void SetHeadlessMouse(MouseState mouse) { S().headlessMouse = mouse; }
 int HeadlessInputPending() { return S().headlessInput.Size(); }

@@ -53,6 +53,13 @@ void SetPresentationOverlay(PresentationOverlay* overlay);
 // The overlay has changed (the pointer moved): show again at the next pump.
 void RefreshPresentation();
 
+// Draws a view of its own on the whole framebuffer (the energy-level
+// diagram); F11 in the window shows it in place of the picture and F11 again
+// brings the picture back, as F12 saves: the program never sees the key. Null
+// for none; a function and its context, so that setting one takes no memory.
+using DiagramDrawer = void (*)(const void* context);
+void SetPresentationDiagram(DiagramDrawer draw, const void* context);
+
 // What was shown last, overlay included.
 std::span<const std::uint8_t> PresentedPixels();
 // The window's title (UTF-8) as last set; kept after closing.

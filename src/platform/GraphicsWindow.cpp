@@ -145,6 +145,9 @@ void GraphicsWindow::Poll(WindowEvents& events) {
                     case SDLK_F12:
                         if (e.key.repeat == 0) events.SaveKey();
                         break;
+                    case SDLK_F11:
+                        if (e.key.repeat == 0) events.DiagramKey();
+                        break;
                     case SDLK_ESCAPE: events.Key(kEscapeKey); break;
                     case SDLK_RETURN:
                     case SDLK_KP_ENTER: events.Key(kEnterKey); break;

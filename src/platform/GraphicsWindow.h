@@ -21,6 +21,8 @@ public:
     virtual void Key(int code) = 0;
     // F12, the window's own key for saving the picture.
     virtual void SaveKey() = 0;
+    // F11, the window's own key for the energy-level diagram.
+    virtual void DiagramKey() {}
     // The close button of the window.
     virtual void CloseButton() = 0;
     // False until the program has taken the last key: later events wait, so

@@ -1,5 +1,6 @@
 #include "results/ResultsMenu.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -8,10 +9,13 @@
 #include "coupling/CouplingTable.h"
 #include "graphics/Graph.h"
 #include "graphics/GraphicsMode.h"
+#include "graphics/LevelDiagram.h"
 #include "graphics/Pictures.h"
+#include "graphics/Presentation.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
 #include "platform/Menu.h"
+#include "results/Descriptors.h"
 #include "results/Reports.h"
 
 inline namespace ORVANE_EDITION {
@@ -135,10 +139,21 @@ private:
         console_.WaitForEnter();
     }
 
+    // The pictures' window offers the level diagram of the neutral molecule
+    // on its own key (F11).
     bool EnterGraphics() {
-        if (OpenGraphics(molecule_, console_)) return true;
+        if (OpenGraphics(molecule_, console_)) {
+            SetPresentationDiagram([](const void* self) { static_cast<const Results*>(self)->DrawDiagram(); }, this);
+            return true;
+        }
         console_.Notice(kNoGraphicsMessage);
         return false;
+    }
+
+    void DrawDiagram() const {
+        const int electrons = std::clamp(PiElectronCount(molecule_, table_, 0).value_or(0), 0, 2 * n_);
+        const Occupation occupation = Occupy(molecule_, electrons);
+        DrawLevelDiagram(molecule_, occupation.electrons, occupation.homo, occupation.lumo);
     }
 
     void PictureOfOrbital() {

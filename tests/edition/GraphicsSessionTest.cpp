@@ -212,6 +212,37 @@ TEST_F(GraphicsSession, F12SavesThePictureAsTheUserSeesIt) {
     fs::remove_all(dir);
 }
 
+// F11 in the window shows the level diagram in place of the picture, and
+// again brings the picture back; the program never sees the key, and F12
+// saves what is shown.
+TEST_F(GraphicsSession, F11ShowsTheLevelDiagram) {
+    const fs::path dir = fs::temp_directory_path() / ("orvane-diagram-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    QueueHeadlessDiagramKey();
+    QueueHeadlessSaveKey();
+    QueueHeadlessKey(27);
+    SessionResult r = RunSession(kPictureOfOrbital1 + "0\n0\n");
+    fs::current_path(previous);
+    ExpectBackAtTheMenus(r);
+    const auto diagram = ReadPngFile(GoldenPath("benzene-levels.png"));
+    const auto saved = ReadPngFile(dir / "BENZENE-1.png");
+    ASSERT_TRUE(diagram && saved);
+    EXPECT_EQ(saved->indices, diagram->indices) << "F12 saved the diagram shown";
+    EXPECT_TRUE(std::equal(diagram->indices.begin(), diagram->indices.end(), PresentedPixels().begin()));
+    ExpectScreenIsGolden("benzene-orbital-1.png");  // the picture itself untouched
+    fs::remove_all(dir);
+
+    // Twice: the picture again; in the all-orbitals view too.
+    QueueHeadlessDiagramKey();
+    QueueHeadlessDiagramKey();
+    r = RunSession(kOpenBenzeneResults + "4\n\n0\n0\n");
+    ExpectBackAtTheMenus(r);
+    ExpectScreenIsGolden("benzene-all-orbitals.png");
+    EXPECT_TRUE(std::equal(PresentedPixels().begin(), PresentedPixels().end(), FramePixels().begin()));
+}
+
 TEST_F(GraphicsSession, PicturesAgainAndAgainInOneRun) {
     std::string script = kOpenBenzeneResults;
     for (int i = 0; i < 3; ++i) script += "3\n1\n+\x1b" "4\n\n";
