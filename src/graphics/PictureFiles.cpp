@@ -68,7 +68,7 @@ std::vector<std::string> WritePictures(const PictureSet& set, Molecule& m, const
     std::vector<std::string> written;
     const std::string base = (std::filesystem::path(set.directory) / FileBase(m.Name)).string();
     auto save = [&](const std::string& file) {
-        if (!ReplaceFile(file, EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Palette(set.print)))) {
+        if (!WriteFile(file, EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Palette(set.print)))) {
             problem = "impossible d'écrire « " + file + " »";
             return false;
         }

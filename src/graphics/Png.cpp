@@ -1,6 +1,7 @@
 #include "graphics/Png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -25,7 +26,10 @@ bool Write(std::vector<std::uint8_t>& out, std::vector<png_bytep>& rows,
         return false;
     }
     png_set_write_fn(png, &out, Append, NoFlush);
+    // The pictures are runs of black with a few lines: run-length matching
+    // finds what there is to find, far faster than the deepest search.
     png_set_compression_level(png, 9);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));

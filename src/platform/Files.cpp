@@ -141,3 +141,10 @@ CreateResult CreateNewFile(const std::string& path, const std::vector<std::uint8
     ::unlink(path.c_str());
     return CreateResult::Failed;
 }
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}

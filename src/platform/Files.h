@@ -46,3 +46,7 @@ bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
 enum class CreateResult { Written, Exists, Failed };
 // A new file of `bytes`; an existing file of that name is never touched.
 CreateResult CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// `bytes` as the whole of the file at `path`, created or truncated, without
+// waiting for the disk: for exports that are made again at will.
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
