@@ -953,3 +953,24 @@ TEST(Real48Parse, RandomDecimalsRoundCorrectly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value a Real48 stands for, by its definition: (-1)^s (1 + f/2^39) 2^(e-129).
+TEST(Real48, ToLongDoubleIsTheDefinitionsValue) {
+    std::mt19937_64 random(48);
+    for (int i = 0; i < 200000; ++i) {
+        std::array<std::uint8_t, 6> bytes{};
+        const std::uint64_t bits = random();
+        for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+        const Real48 v = Real48::FromBytes(bytes);
+        const int e = bytes[0];
+        std::uint64_t f = 0;
+        for (std::size_t b = 5; b >= 1; --b) f = f << 8 | bytes[b];
+        f &= (std::uint64_t{1} << 39) - 1;
+        const long double expected = e == 0 ? 0.0L : (bytes[5] & 0x80 ? -1 : 1) * std::ldexp(1.0L + static_cast<long double>(f) / 0x1p39L, e - 129);
+        ASSERT_EQ(v.ToLongDouble(), expected) << "bytes " << bits;
+    }
+}
+
+}  // namespace
