@@ -1,7 +1,6 @@
 // The program's command line, tested as whole processes: the options, the
 // refusals and a molecule file named on it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/Real.h"
+#include "support/Process.h"
 #include "support/Session.h"
 
 namespace {
@@ -19,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = kSoftEdition ? "orvane-soft" : "orvane";
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The seconds a diagonalisation took (a row holding one number with two
 // decimals) vary from run to run.
@@ -61,16 +54,10 @@ protected:
     };
 
     Run Start(const std::vector<std::string>& arguments, const std::string& input = "") {
-        std::ofstream(dir_ / "input", std::ios::binary) << input;
-        std::string command = "cd " + Quoted(dir_.string()) + " && " + Quoted(ORVANE_EXECUTABLE);
-        for (const std::string& a : arguments) command += " " + Quoted(a);
-        command += " < input > output 2> errors";
-        const int status = std::system(command.c_str());
-        Run run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadWhole(dir_ / "output");
-        run.err = ReadWhole(dir_ / "errors");
-        return run;
+        std::string words;
+        for (const std::string& a : arguments) words += " " + Quoted(a);
+        const ProcessOutcome outcome = RunProgramIn(dir_, words, input);
+        return {outcome.exitCode, outcome.out, outcome.err};
     }
 
     void CopyExample(const std::string& name, const fs::path& to) {

@@ -3,7 +3,6 @@
 #include "coupling/CouplingFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/Process.h"
 
 namespace {
 
@@ -70,24 +71,8 @@ TEST(CouplingFile, FaultsNameTheLine) {
     }
 }
 
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-Outcome Start(const fs::path& dir, const std::string& arguments, const std::string& input = "") {
-    std::ofstream(dir / "input", std::ios::binary) << input;
-    const std::string command = "cd '" + dir.string() + "' && '" ORVANE_EXECUTABLE "' " + arguments + " < input > output 2> errors";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWhole(dir / "output"), ReadWhole(dir / "errors")};
-}
+using Outcome = ProcessOutcome;
+Outcome Start(const fs::path& dir, const std::string& arguments, const std::string& input = "") { return RunProgramIn(dir, arguments, input); }
 
 TEST(CouplingFile, TheReportAndTheScreensTakeIt) {
     const fs::path dir = fs::temp_directory_path() / ("orvane-couplings-" + std::to_string(::getpid()));

@@ -11,6 +11,7 @@
 
 #include "common/Real.h"
 #include "support/PngRead.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 
 fs::path GoldenPath(const std::string& name) { return fs::path(ORVANE_GOLDEN_DIR) / (kSoftEdition ? "orvane-soft" : "orvane") / name; }
 
-int Start(const fs::path& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" ORVANE_EXECUTABLE "' " + arguments + " > output 2> errors";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Start(const fs::path& dir, const std::string& arguments) { return RunProgramIn(dir, arguments).exitCode; }
 
 void ExpectGolden(const fs::path& file, const std::string& golden) {
     if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {

@@ -17,23 +17,14 @@
 #include <vector>
 
 #include "common/Real.h"
+#include "support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Outcome = ProcessOutcome;
+std::string ReadWhole(const fs::path& path) { return ReadWholeFile(path); }
 
 // The program in a directory holding copies of the examples.
 class ReportRun : public ::testing::Test {
@@ -47,16 +38,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Outcome Start(const std::string& arguments, const std::string& input = "") {
-        std::ofstream(dir_ / "input", std::ios::binary) << input;
-        const std::string command = "cd '" + dir_.string() + "' && '" ORVANE_EXECUTABLE "' " + arguments + " < input > output 2> errors";
-        const int status = std::system(command.c_str());
-        Outcome run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadWhole(dir_ / "output");
-        run.err = ReadWhole(dir_ / "errors");
-        return run;
-    }
+    Outcome Start(const std::string& arguments, const std::string& input = "") { return RunProgramIn(dir_, arguments, input); }
 
     fs::path dir_;
 };
