@@ -1,8 +1,11 @@
 #include "shell/ReportRun.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "molecule/MoleculeFile.h"
 #include "results/Report.h"
 #include "results/Reports.h"
+#include "platform/Files.h"
 #include "shell/CommandLine.h"
 
 inline namespace ORVANE_EDITION {
@@ -54,9 +58,48 @@ std::optional<std::string> Compute(Molecule& molecule, const CouplingTable& tabl
 
 }  // namespace
 
+// -o naming a folder: a file per molecule, NAME.txt, .csv or .json, and the
+// summary in resume.<ext>.
+int WriteIntoFolder(const CommandLine& command, const std::vector<ReportData>& reports) {
+    const std::string extension = command.format == "csv" ? ".csv" : command.format == "json" ? ".json" : ".txt";
+    auto write = [&](const std::string& base, const std::string& text) {
+        const std::string path = (std::filesystem::path(command.output) / (base + extension)).string();
+        if (WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()))) return true;
+        std::cerr << ProgramName() << ": impossible d'écrire « " << path << " »\n";
+        return false;
+    };
+    bool ok = true;
+    for (const ReportData& report : reports) {
+        std::ostringstream text;
+        if (command.format == "json")
+            text << JsonReport(report) << "\n";
+        else if (command.format == "csv")
+            WriteCsvReport(text, report, command.frenchCsv);
+        else
+            WriteTextReport(text, report);
+        std::string base;
+        for (char ch : report.name) base += (ch == '/' || ch == '\0' || ch == '.') ? '_' : ch;
+        ok = write(base.empty() ? "MOLECULE" : base, text.str()) && ok;
+    }
+    if (command.summary && !reports.empty()) {
+        std::ostringstream text;
+        if (command.format == "json")
+            text << JsonReports(reports, true) << "\n";
+        else if (command.format == "csv")
+            WriteCsvSummary(text, reports, command.frenchCsv);
+        else
+            WriteTextSummary(text, reports);
+        ok = write("resume", text.str()) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 int RunReports(const CommandLine& command, const CouplingTable& table) {
+    std::error_code error;
+    const bool intoFolder = !command.output.empty() && (command.output.back() == '/' || std::filesystem::is_directory(command.output, error));
+    if (intoFolder) std::filesystem::create_directories(command.output, error);
     std::ofstream file;
-    if (!command.output.empty()) {
+    if (!command.output.empty() && !intoFolder) {
         file.open(command.output, std::ios::binary | std::ios::trunc);
         if (!file) {
             std::cerr << ProgramName() << ": impossible d'écrire « " << command.output << " »\n";
@@ -107,7 +150,7 @@ int RunReports(const CommandLine& command, const CouplingTable& table) {
         }
         if (!command.textReport) continue;
         reports.push_back(report);
-        if (command.format == "json") continue;
+        if (command.format == "json" || intoFolder) continue;
         if (!first) out << (command.format == "csv" ? "\n" : "\n\f\n");
         first = false;
         if (command.format == "csv")
@@ -115,6 +158,7 @@ int RunReports(const CommandLine& command, const CouplingTable& table) {
         else
             WriteTextReport(out, report);
     }
+    if (intoFolder) return std::max(status, WriteIntoFolder(command, reports));
     if (command.format == "json" && !reports.empty())
         out << (command.reportFiles.size() == 1 && !command.summary ? JsonReport(reports.front()) : JsonReports(reports, command.summary)) << "\n";
     if (command.summary && command.format == "text" && !reports.empty()) {

@@ -137,6 +137,14 @@ TEST_F(ReportRun, SeveralFilesAndTheRefusals) {
     EXPECT_EQ(toFile.out, "");
     EXPECT_NE(ReadWhole(dir_ / "rapport.txt").find("Molécule : NAPHTALENE"), std::string::npos);
 
+    // -o naming a folder: a file per molecule, and the summary beside them.
+    const Outcome folder = Start("--report --summary --format csv -o tables/ ETHYLENE BUTADIENE");
+    EXPECT_EQ(folder.exitCode, 0) << folder.err;
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(ReadWhole(dir_ / "tables" / "ETHYLENE.csv").rfind("Molécule,ETHYLENE\n", 0), 0u);
+    EXPECT_NE(ReadWhole(dir_ / "tables" / "BUTADIENE.csv").find("Orbitales"), std::string::npos);
+    EXPECT_NE(ReadWhole(dir_ / "tables" / "resume.csv").find("\"BUTADIENE\",4,4,"), std::string::npos);
+
     for (const char* bad : {"--report", "--report BUTADIENE --charge x", "--charge 1 BUTADIENE"}) {
         const Outcome refused = Start(bad);
         EXPECT_EQ(refused.exitCode, 2) << bad;
