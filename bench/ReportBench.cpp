@@ -14,6 +14,7 @@
 
 #include "coupling/CouplingTable.h"
 #include "graphics/PictureFiles.h"
+#include "hmo/Computation.h"
 #include "hmo/LevelOrdering.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
@@ -104,12 +105,7 @@ void BM_Report100AtomsWithPictures(benchmark::State& state) {
     for (auto _ : state) {
         Molecule molecule;
         molecule.Load((fs::path(ORVANE_EXAMPLES_DIR) / "GRAPHENE100").string());
-        SecularMatrix matrix(molecule.AtomCount());
-        matrix.Clear();
-        molecule.AllocateResults();
-        matrix.Build(molecule, table);
-        matrix.Diagonalise(molecule);
-        OrderLevels(molecule);
+        ComputeLevels(molecule, table);
         const int electrons = PiElectronCount(molecule, table, 0).value_or(0);
         const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{});
         benchmark::DoNotOptimize(JsonReport(report).size());

@@ -33,6 +33,7 @@ set(ORVANE_ENGINE_SOURCES
   hmo/Jacobi.cpp
   hmo/PlaneRotation.cpp
   hmo/LevelOrdering.cpp
+  hmo/Computation.cpp
   results/Reports.cpp
   results/Descriptors.cpp
   results/Report.cpp

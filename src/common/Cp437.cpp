@@ -31,6 +31,11 @@ std::string FromUtf8(std::string_view text) {
     return out;
 }
 
+std::string ToUtf8Trimmed(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return ToUtf8(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
 std::string AsciiUpperCase(std::string_view text) {
     std::string upper(text);
     for (char& ch : upper) ch = AsciiUpper(ch);

@@ -85,6 +85,8 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
 }
 
 std::string ToUtf8(std::string_view cp437Text);
+// A name padded with blanks (an atom type, "N1   "), in UTF-8 without them.
+std::string ToUtf8Trimmed(std::string_view cp437Text);
 
 // Upper case as the program makes it everywhere: only a to z change, accented
 // letters and every other byte stay.

@@ -74,15 +74,10 @@ void DrawScreen(const CouplingTable& table, Console& console) {
     console.Write("                        Votre choix : ");
 }
 
-// Constants beyond these bounds would carry the rotations past the range of
-// the edition's numbers (an overflow in orvane-soft saturates without a
-// word): they are refused where they are typed.
-constexpr int kLargestConstant = 1000;
-
 Real ReadConstant(Console& console) {
     for (;;) {
         const Real value = ReadReal(console);
-        if (Abs(Wide(value)) <= kLargestConstant) return value;
+        if (Abs(Wide(value)) <= kLargestCouplingConstant) return value;
         if (console.GetScreen().CursorColumn() != 1) console.WriteLn();
         console.Write("Valeur hors des bornes (de -1000 à 1000), recommencez : "_cp);
     }

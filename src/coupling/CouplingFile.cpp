@@ -11,8 +11,6 @@ inline namespace ORVANE_EDITION {
 
 namespace {
 
-constexpr long double kLargestConstant = 1000;
-
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
     std::istringstream in(line);
@@ -36,12 +34,6 @@ std::string TypeName(const std::string& utf8) {
     std::string name = cp437::AsciiUpperCase(cp437::FromUtf8(utf8)).substr(0, 5);
     name.resize(5, ' ');
     return name;
-}
-
-std::string Shown(const std::string& cp437Name) {
-    std::string t = cp437::ToUtf8(cp437Name);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
 }
 
 std::string Number(Real v) {
@@ -69,7 +61,7 @@ std::optional<CouplingTable> ReadCouplings(std::string_view utf8Text, CouplingFi
         const bool pair = !IsNumber(f[1]);
         const std::optional<Real> value = ParseReal(pair ? f[2] : f[1]);
         if (!value) return refuse("« " + (pair ? f[2] : f[1]) + " » n'est pas un nombre");
-        if (!(std::fabs(Wide(*value)) <= kLargestConstant)) return refuse("« " + (pair ? f[2] : f[1]) + " » est hors des bornes (de -1000 à 1000)");
+        if (!(std::fabs(Wide(*value)) <= kLargestCouplingConstant)) return refuse("« " + (pair ? f[2] : f[1]) + " » est hors des bornes (de -1000 à 1000)");
         if (pair) {
             table.AddBondType(TypeName(f[0]), TypeName(f[1]), *value);
             continue;
@@ -88,12 +80,12 @@ std::string WriteCouplings(const CouplingTable& table) {
         "# Par type d'atome : nom, h de α + hβ, électrons π.\n";
     for (int i = 1; i <= table.AtomTypeCount(); ++i) {
         const AtomType& row = table.AtomTypeAt(i);
-        out += Shown(row.Name) + " " + Number(row.H) + " " + std::to_string(row.Electrons) + "\n";
+        out += cp437::ToUtf8Trimmed(row.Name) + " " + Number(row.H) + " " + std::to_string(row.Electrons) + "\n";
     }
     out += "# Par paire de types : les deux noms, k de kβ.\n";
     for (int i = 1; i <= table.BondTypeCount(); ++i) {
         const BondType& row = table.BondTypeAt(i);
-        out += Shown(row.Name1) + " " + Shown(row.Name2) + " " + Number(row.K) + "\n";
+        out += cp437::ToUtf8Trimmed(row.Name1) + " " + cp437::ToUtf8Trimmed(row.Name2) + " " + Number(row.K) + "\n";
     }
     return out;
 }

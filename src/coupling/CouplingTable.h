@@ -28,6 +28,11 @@ struct BondType {
 
 inline constexpr std::string_view kCarbon = "C    ";
 
+// Constants beyond these bounds would carry the rotations past the range of
+// the edition's numbers (an overflow in orvane-soft saturates without a
+// word): the editor and the constants file refuse them.
+inline constexpr int kLargestCouplingConstant = 1000;
+
 class CouplingTable {
 public:
     CouplingTable() = default;

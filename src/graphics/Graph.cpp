@@ -170,6 +170,7 @@ void Order(int& a, int& b) {
 }  // namespace
 
 std::uint32_t PaletteRgb(int colour) { return kEgaPalette[static_cast<std::size_t>(colour & 15)]; }
+std::array<std::uint32_t, 16> EgaPalette() { return kEgaPalette; }
 
 void InitGraph() {
     settings = Settings{};

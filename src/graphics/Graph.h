@@ -8,6 +8,7 @@
 // to the screen. Coordinates are expected within the 16-bit range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -43,6 +44,8 @@ inline constexpr int kNotPut = 4;
 
 // The 0x00RRGGBB of each colour.
 std::uint32_t PaletteRgb(int colour);
+// All sixteen, in colour order: the palette of the shown and saved pictures.
+std::array<std::uint32_t, 16> EgaPalette();
 
 // Clears the screen and puts every setting back to its default: colour 15,
 // solid fill in 15, font 0 horizontal at size 1, text left and top, aspect

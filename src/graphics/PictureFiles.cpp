@@ -17,17 +17,8 @@ inline namespace ORVANE_EDITION {
 
 namespace {
 
-// The molecule's name as a file name: letters, digits, "-" and "_" kept.
-std::string FileBase(const std::string& cp437Name) {
-    std::string base;
-    for (char ch : cp437::ToUtf8(cp437Name))
-        base += (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' ? ch : '_';
-    return base.empty() ? std::string("MOLECULE") : base;
-}
-
 std::array<std::uint32_t, 16> Palette(bool print) {
-    std::array<std::uint32_t, 16> p{};
-    for (int c = 0; c < 16; ++c) p[static_cast<std::size_t>(c)] = PaletteRgb(c);
+    std::array<std::uint32_t, 16> p = EgaPalette();
     if (print) std::swap(p[kBlack], p[kWhite]);  // the pictures draw in white on black
     return p;
 }
@@ -66,7 +57,7 @@ std::vector<std::string> WritePictures(const PictureSet& set, Molecule& m, const
     m.Aspect = IntOperand(xasp) / IntOperand(yasp);
 
     std::vector<std::string> written;
-    const std::string base = (std::filesystem::path(set.directory) / FileBase(m.Name)).string();
+    const std::string base = (std::filesystem::path(set.directory) / ExportFileBase(cp437::ToUtf8(m.Name))).string();
     auto save = [&](const std::string& file) {
         if (!WriteFile(file, EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Palette(set.print)))) {
             problem = "impossible d'écrire « " + file + " »";

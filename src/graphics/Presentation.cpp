@@ -102,12 +102,6 @@ void ToggleDiagram() {
     s.refresh = true;
 }
 
-std::array<std::uint32_t, 16> Palette() {
-    std::array<std::uint32_t, 16> p{};
-    for (int c = 0; c < 16; ++c) p[static_cast<std::size_t>(c)] = PaletteRgb(c);
-    return p;
-}
-
 void SetTitle(std::string_view utf8) {
     State& s = S();
     const std::size_t n = std::min(utf8.size(), s.title.size() - 1);
@@ -128,7 +122,7 @@ std::string FileNameBase() {
 // existing file is never touched.
 void SavePicture() {
     const std::string base = FileNameBase();
-    const std::vector<std::uint8_t> png = EncodePng(ShownSource(), kScreenWidth, kScreenHeight, Palette());
+    const std::vector<std::uint8_t> png = EncodePng(ShownSource(), kScreenWidth, kScreenHeight, EgaPalette());
     for (int n = 1; n < 100000 && !png.empty(); ++n) {
         const std::string file = base + "-" + std::to_string(n) + ".png";
         const CreateResult result = CreateNewFile(file, png);
@@ -184,7 +178,7 @@ void Present() {
     const std::span<const std::uint8_t> frame = ShownSource();
     std::copy(frame.begin(), frame.end(), shown.begin());
     if (s.overlay != nullptr) s.overlay->Draw(shown, kScreenWidth, kScreenHeight);
-    if (s.backend == GraphicsBackend::Window) s.window.Show(shown, Palette());
+    if (s.backend == GraphicsBackend::Window) s.window.Show(shown, EgaPalette());
     s.shownGeneration = FrameGeneration();
     s.refresh = false;
 }

@@ -62,9 +62,6 @@ std::string DiskName(std::string_view cp437Name) { return cp437::ToUtf8(cp437Nam
 
 
 
-bool HasMoleculeExtension(std::string_view fileName) {
-    return fileName.size() >= kExtension.size() && cp437::EqualIgnoringAsciiCase(fileName.substr(fileName.size() - kExtension.size()), kExtension);
-}
 
 // A name read from a file made elsewhere must not lead the file out of the
 // current directory, nor hide it from the listing as "." or "..".
@@ -101,6 +98,22 @@ std::optional<FileHandle> OpenMoleculeFile(std::string_view typedName) {
 }
 
 }  // namespace
+
+bool HasMoleculeExtension(std::string_view fileName) {
+    return fileName.size() >= kExtension.size() && cp437::EqualIgnoringAsciiCase(fileName.substr(fileName.size() - kExtension.size()), kExtension);
+}
+
+std::string FileFaultText(FileFault fault) {
+    switch (fault) {
+        case FileFault::TooShort: return "il est trop court";
+        case FileFault::BadAtomCount: return "le nombre d'atomes n'est pas entre 0 et 100";
+        case FileFault::BadBondCount: return "le nombre de liaisons est négatif";
+        case FileFault::BadTypeName: return "un nom d'atome a plus de 5 lettres";
+        case FileFault::BadBondAtom: return "une liaison relie un atome inexistant";
+        case FileFault::None: break;
+    }
+    return {};
+}
 
 std::vector<std::string> MoleculeFileNames() {
     std::vector<std::string> names;

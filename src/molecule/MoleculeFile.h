@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Edition.h"
@@ -41,6 +42,13 @@ enum class FileFault {
     BadTypeName,    // a type name length above 5
     BadBondAtom,    // a bond names an atom outside 1 to the atom count
 };
+
+// Why the bytes are no molecule file, in French (UTF-8), lower case and
+// without a full stop: "il est trop court".
+std::string FileFaultText(FileFault fault);
+
+// The name ends in ".MOL", in any case.
+bool HasMoleculeExtension(std::string_view fileName);
 
 // What a save did.
 enum class SaveResult {

@@ -1,5 +1,7 @@
 #include "molecule/MoleculeFileScreen.h"
 
+#include <string>
+
 #include "common/Cp437.h"
 #include "common/Edition.h"
 #include "molecule/Molecule.h"
@@ -7,22 +9,6 @@
 #include "platform/Console.h"
 
 inline namespace ORVANE_EDITION {
-
-namespace {
-
-std::string_view FaultMessage(FileFault fault) {
-    switch (fault) {
-        case FileFault::TooShort: return "Fichier incorrect : il est trop court."_cp;
-        case FileFault::BadAtomCount: return "Fichier incorrect : le nombre d'atomes n'est pas entre 0 et 100."_cp;
-        case FileFault::BadBondCount: return "Fichier incorrect : le nombre de liaisons est négatif."_cp;
-        case FileFault::BadTypeName: return "Fichier incorrect : un nom d'atome a plus de 5 lettres."_cp;
-        case FileFault::BadBondAtom: return "Fichier incorrect : une liaison relie un atome inexistant."_cp;
-        case FileFault::None: break;
-    }
-    return {};
-}
-
-}  // namespace
 
 void SaveMolecule(const Molecule& molecule, Console& console) {
     switch (molecule.Save()) {
@@ -45,7 +31,9 @@ void LoadMolecule(Molecule& molecule, std::string_view fileName, Console& consol
             console.Abandon("erreur interne : un fichier de molécule allait être lu dans une molécule non vide");
         case LoadResult::Status::CannotOpen: console.Notice("Fichier inexistant."); return;
         case LoadResult::Status::CannotRead: console.Notice("Lecture du fichier impossible."_cp); return;
-        case LoadResult::Status::Refused: console.Notice(FaultMessage(result.fault)); return;
+        case LoadResult::Status::Refused:
+            console.Notice(cp437::FromUtf8("Fichier incorrect : " + FileFaultText(result.fault) + "."));
+            return;
     }
 }
 

@@ -142,6 +142,16 @@ CreateResult CreateNewFile(const std::string& path, const std::vector<std::uint8
     return CreateResult::Failed;
 }
 
+std::string ExportFileBase(const std::string& utf8Name) {
+    std::string base;
+    for (char ch : utf8Name) {
+        const bool kept = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' ||
+                          static_cast<unsigned char>(ch) >= 0x80;
+        base += kept ? ch : '_';
+    }
+    return base.empty() ? std::string("MOLECULE") : base;
+}
+
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return false;

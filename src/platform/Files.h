@@ -47,6 +47,11 @@ enum class CreateResult { Written, Exists, Failed };
 // A new file of `bytes`; an existing file of that name is never touched.
 CreateResult CreateNewFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
+// A name (UTF-8) as the base of an exported file's name: what could lead out
+// of the folder or hide the file ("/", NUL, ".", and the characters shells
+// make much of) becomes "_"; letters, accented ones included, stay.
+std::string ExportFileBase(const std::string& utf8Name);
+
 // `bytes` as the whole of the file at `path`, created or truncated, without
 // waiting for the disk: for exports that are made again at will.
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

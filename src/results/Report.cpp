@@ -33,10 +33,13 @@ std::string Full(long double v) {
     return text;
 }
 
-std::string Type(const std::string& cp437) {
-    std::string t = cp437::ToUtf8(cp437);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
+// Every digit, and the decimal comma for French spreadsheets.
+std::string CsvNumber(long double v, bool french) {
+    std::string s = Full(v);
+    if (french)
+        for (char& ch : s)
+            if (ch == '.') ch = ',';
+    return s;
 }
 
 std::string OrbitalList(const std::vector<int>& level) {
@@ -58,7 +61,7 @@ ReportData MakeReport(const Molecule& m, const CouplingTable& table, int electro
         const Atom& atom = m.AtomAt(a);
         ReportData::AtomRow row;
         row.number = a;
-        row.type = Type(atom.TypeName);
+        row.type = cp437::ToUtf8Trimmed(atom.TypeName);
         row.x = atom.X.ToLongDouble();
         row.y = atom.Y.ToLongDouble();
         row.population = Wide(AtomCharge(m, a, electrons));
@@ -71,14 +74,14 @@ ReportData MakeReport(const Molecule& m, const CouplingTable& table, int electro
         r.bonds.push_back({b.First, b.Second, Wide(BondIndex(m, b.First, b.Second, electrons)), Polarizability(m, occ, b.First, b.Second)});
     std::set<std::string> types;
     for (const Atom& a : m.Atoms()) types.insert(a.TypeName.substr(0, 5));
-    for (const std::string& t : types) r.types.push_back({Type(t), Wide(table.AtomEnergy(t).value_or(Real())), table.PiElectrons(t).value_or(0)});
+    for (const std::string& t : types) r.types.push_back({cp437::ToUtf8Trimmed(t), Wide(table.AtomEnergy(t).value_or(Real())), table.PiElectrons(t).value_or(0)});
     std::set<std::pair<std::string, std::string>> pairs;
     for (const Bond& b : m.Bonds()) {
         std::string t1 = m.AtomAt(b.First).TypeName.substr(0, 5), t2 = m.AtomAt(b.Second).TypeName.substr(0, 5);
         if (t2 < t1) std::swap(t1, t2);
         pairs.insert({t1, t2});
     }
-    for (const auto& [t1, t2] : pairs) r.pairs.push_back({Type(t1), Type(t2), Wide(table.BondEnergy(t1, t2).value_or(Real()))});
+    for (const auto& [t1, t2] : pairs) r.pairs.push_back({cp437::ToUtf8Trimmed(t1), cp437::ToUtf8Trimmed(t2), Wide(table.BondEnergy(t1, t2).value_or(Real()))});
     for (int j = 1; j <= n; ++j) {
         ReportData::Orbital o;
         o.number = j;
@@ -179,13 +182,7 @@ void WriteTextReport(std::ostream& out, const ReportData& r) {
 
 void WriteCsvReport(std::ostream& out, const ReportData& r, bool french) {
     const char separator = french ? ';' : ',';
-    const auto number = [&](long double v) {
-        std::string s = Full(v);
-        if (french)
-            for (char& ch : s)
-                if (ch == '.') ch = ',';
-        return s;
-    };
+    const auto number = [&](long double v) { return CsvNumber(v, french); };
     const auto optional = [&](const std::optional<long double>& v) { return v ? number(*v) : std::string(); };
     const auto row = [&](std::initializer_list<std::string> fields) {
         bool first = true;
@@ -318,14 +315,7 @@ void WriteTextSummary(std::ostream& out, const std::vector<ReportData>& reports)
 
 void WriteCsvSummary(std::ostream& out, const std::vector<ReportData>& reports, bool french) {
     const char separator = french ? ';' : ',';
-    const auto number = [&](const std::optional<long double>& v) {
-        if (!v) return std::string();
-        std::string s = Full(*v);
-        if (french)
-            for (char& ch : s)
-                if (ch == '.') ch = ',';
-        return s;
-    };
+    const auto number = [&](const std::optional<long double>& v) { return v ? CsvNumber(*v, french) : std::string(); };
     out << "Résumé\n";
     out << "molécule" << separator << "atomes" << separator << "électrons" << separator << "énergie π" << separator << "x HOMO" << separator
         << "x LUMO" << separator << "écart\n";

@@ -9,14 +9,11 @@
 #include "common/Cp437.h"
 #include "common/Edition.h"
 #include "common/Real.h"
+#include "molecule/MoleculeFile.h"
 
 inline namespace ORVANE_EDITION {
 
 namespace {
-
-bool EndsWithMoleculeExtension(const std::string& name) {
-    return name.size() >= 4 && cp437::EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - 4), ".MOL");
-}
 
 // Where the examples are: beside an installed program, or in the sources of
 // a program run from its build tree.
@@ -165,7 +162,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string MoleculeNameFromArgument(const std::string& argument) {
     std::string name = argument;
-    if (EndsWithMoleculeExtension(name)) name.resize(name.size() - 4);
+    if (HasMoleculeExtension(name)) name.resize(name.size() - 4);
     return cp437::FromUtf8(name);
 }
 

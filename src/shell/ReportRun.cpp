@@ -12,47 +12,29 @@
 #include "common/Cp437.h"
 #include "coupling/CouplingTable.h"
 #include "graphics/PictureFiles.h"
-#include "hmo/LevelOrdering.h"
-#include "hmo/SecularMatrix.h"
+#include "hmo/Computation.h"
 #include "molecule/Molecule.h"
 #include "molecule/MoleculeFile.h"
 #include "results/Report.h"
-#include "results/Reports.h"
 #include "platform/Files.h"
+#include "results/Reports.h"
 #include "shell/CommandLine.h"
 
 inline namespace ORVANE_EDITION {
 
 namespace {
 
-std::string FileFaultText(FileFault fault) {
-    switch (fault) {
-        case FileFault::TooShort: return "il est trop court";
-        case FileFault::BadAtomCount: return "le nombre d'atomes n'est pas entre 0 et 100";
-        case FileFault::BadBondCount: return "le nombre de liaisons est négatif";
-        case FileFault::BadTypeName: return "un nom d'atome a plus de 5 lettres";
-        case FileFault::BadBondAtom: return "une liaison relie un atome inexistant";
-        case FileFault::None: break;
-    }
-    return {};
-}
-
 // The molecule computed as choice 3 and ordered as choice 9 does, or why not.
 std::optional<std::string> Compute(Molecule& molecule, const CouplingTable& table) {
     if (molecule.AtomCount() == 0) return "la molécule n'a pas d'atome";
-    SecularMatrix matrix(molecule.AtomCount());
-    matrix.Clear();
-    molecule.AllocateResults();
-    const std::vector<MatrixFault> faults = matrix.Build(molecule, table);
-    if (!faults.empty()) {
-        const MatrixFault& f = faults.front();
+    const Computation computation = ComputeLevels(molecule, table);
+    if (!computation.faults.empty()) {
+        const MatrixFault& f = computation.faults.front();
         if (f.kind == MatrixFault::Kind::UnknownAtomType) return "type d'atome sans constante de couplage : " + cp437::ToUtf8(f.name1);
         return "liaison sans constante de couplage : " + cp437::ToUtf8(f.name1) + " " + cp437::ToUtf8(f.name2);
     }
-    const Diagonalisation d = matrix.Diagonalise(molecule);
-    if (d.fault == DiagonalisationFault::NoConvergence) return "pas de convergence de la diagonalisation";
-    if (d.fault == DiagonalisationFault::NotFinite) return "les constantes de couplage dépassent les nombres du calcul";
-    OrderLevels(molecule);
+    if (computation.diagonalisation.fault == DiagonalisationFault::NoConvergence) return "pas de convergence de la diagonalisation";
+    if (computation.diagonalisation.fault == DiagonalisationFault::NotFinite) return "les constantes de couplage dépassent les nombres du calcul";
     return std::nullopt;
 }
 
@@ -77,9 +59,7 @@ int WriteIntoFolder(const CommandLine& command, const std::vector<ReportData>& r
             WriteCsvReport(text, report, command.frenchCsv);
         else
             WriteTextReport(text, report);
-        std::string base;
-        for (char ch : report.name) base += (ch == '/' || ch == '\0' || ch == '.') ? '_' : ch;
-        ok = write(base.empty() ? "MOLECULE" : base, text.str()) && ok;
+        ok = write(ExportFileBase(report.name), text.str()) && ok;
     }
     if (command.summary && !reports.empty()) {
         std::ostringstream text;

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::array<std::uint32_t, 16> Ega() {
-    std::array<std::uint32_t, 16> p{};
-    for (int c = 0; c < 16; ++c) p[static_cast<std::size_t>(c)] = PaletteRgb(c);
-    return p;
-}
-
 struct Size {
     int width, height;
 };
@@ -29,12 +23,12 @@ TEST(Png, ImagesReadBackPixelForPixel) {
             for (std::size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = static_cast<std::uint8_t>(noisy ? random() % 16 : (i % 97 == 0 || i % 641 < 3) ? 15 : 0);
             std::string error;
-            const auto image = DecodePng(EncodePng(pixels, size.width, size.height, Ega()), &error);
+            const auto image = DecodePng(EncodePng(pixels, size.width, size.height, EgaPalette()), &error);
             ASSERT_TRUE(image) << error;
             EXPECT_EQ(image->width, size.width);
             EXPECT_EQ(image->height, size.height);
             EXPECT_EQ(image->indices, pixels);
-            EXPECT_EQ(image->palette, Ega());
+            EXPECT_EQ(image->palette, EgaPalette());
         }
     }
 }
@@ -44,7 +38,7 @@ TEST(Png, APictureOfLinesIsSmall) {
     Line(0, 0, 639, 479);
     Circle(320, 240, 100);
     OutTextXY(10, 10, "ORVANE");
-    const auto png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Ega());
+    const auto png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, EgaPalette());
     EXPECT_LT(png.size(), 8000u);  // 4 bits a pixel unpacked: 150 kB
     const auto image = DecodePng(png);
     ASSERT_TRUE(image);
@@ -53,7 +47,7 @@ TEST(Png, APictureOfLinesIsSmall) {
 
 TEST(Png, TheReaderRefusesADamagedFile) {
     std::vector<std::uint8_t> pixels(64 * 64, 7);
-    auto png = EncodePng(pixels, 64, 64, Ega());
+    auto png = EncodePng(pixels, 64, 64, EgaPalette());
     png[png.size() / 2] ^= 0x10;
     std::string error;
     EXPECT_FALSE(DecodePng(png, &error));

@@ -36,17 +36,9 @@ std::string Quoted(const std::string& word) {
     return out + "'";
 }
 
-// One run of the program in a directory of its own, which `prepare` fills.
-class CommandLineRun : public ::testing::Test {
+// One run of the program in a directory of its own.
+class CommandLineRun : public InProgramDirectory {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("orvane-cli-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     struct Run {
         int exitCode = -1;
         std::string out;
@@ -56,7 +48,7 @@ protected:
     Run Start(const std::vector<std::string>& arguments, const std::string& input = "") {
         std::string words;
         for (const std::string& a : arguments) words += " " + Quoted(a);
-        const ProcessOutcome outcome = RunProgramIn(dir_, words, input);
+        const ProcessOutcome outcome = StartIn(words, input);
         return {outcome.exitCode, outcome.out, outcome.err};
     }
 
@@ -64,8 +56,6 @@ protected:
         fs::create_directories((dir_ / to).parent_path());
         fs::copy_file(fs::path(ORVANE_EXAMPLES_DIR) / name, dir_ / to, fs::copy_options::overwrite_existing);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(CommandLineRun, HelpIsAFrenchUsageText) {

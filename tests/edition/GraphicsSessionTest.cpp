@@ -33,16 +33,10 @@ const std::string kPictureOfOrbital1 = kOpenBenzeneResults + "3\n1\n";
 
 fs::path GoldenPath(const std::string& name) { return fs::path(ORVANE_GOLDEN_DIR) / (kSoftEdition ? "orvane-soft" : "orvane") / name; }
 
-std::array<std::uint32_t, 16> Ega() {
-    std::array<std::uint32_t, 16> p{};
-    for (int c = 0; c < 16; ++c) p[static_cast<std::size_t>(c)] = PaletteRgb(c);
-    return p;
-}
-
 // The screen as it stands, compared pixel for pixel with a golden image.
 void ExpectScreenIsGolden(const std::string& name) {
     const fs::path path = GoldenPath(name);
-    const std::vector<std::uint8_t> png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Ega());
+    const std::vector<std::uint8_t> png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, EgaPalette());
     if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
@@ -53,7 +47,7 @@ void ExpectScreenIsGolden(const std::string& name) {
     ASSERT_TRUE(golden) << error << " (ORVANE_UPDATE_GOLDEN=1 makes it)";
     ASSERT_EQ(golden->width, kScreenWidth);
     ASSERT_EQ(golden->height, kScreenHeight);
-    EXPECT_EQ(golden->palette, Ega());
+    EXPECT_EQ(golden->palette, EgaPalette());
     int differing = 0;
     int first = -1;
     const auto frame = FramePixels();

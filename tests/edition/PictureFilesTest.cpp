@@ -38,16 +38,12 @@ void ExpectGolden(const fs::path& file, const std::string& golden) {
     EXPECT_TRUE(made->indices == expected->indices) << file << " differs from " << GoldenPath(golden);
 }
 
-class PictureFiles : public ::testing::Test {
+class PictureFiles : public InProgramDirectory {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("orvane-pictures-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        InProgramDirectory::SetUp();
         fs::copy_file(fs::path(ORVANE_EXAMPLES_DIR) / "BENZENE.MOL", dir_ / "BENZENE.MOL");
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
 };
 
 TEST_F(PictureFiles, EveryOrbitalTheSheetAndTheLevelsWithoutADisplay) {

@@ -27,20 +27,14 @@ using Outcome = ProcessOutcome;
 std::string ReadWhole(const fs::path& path) { return ReadWholeFile(path); }
 
 // The program in a directory holding copies of the examples.
-class ReportRun : public ::testing::Test {
+class ReportRun : public InProgramDirectory {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("orvane-report-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        InProgramDirectory::SetUp();
         for (const auto& entry : fs::directory_iterator(ORVANE_EXAMPLES_DIR)) fs::copy_file(entry.path(), dir_ / entry.path().filename());
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    Outcome Start(const std::string& arguments, const std::string& input = "") { return RunProgramIn(dir_, arguments, input); }
-
-    fs::path dir_;
+    Outcome Start(const std::string& arguments, const std::string& input = "") { return StartIn(arguments, input); }
 };
 
 std::vector<double> Numbers(const std::string& text, const std::regex& line, std::size_t group) {

@@ -6,8 +6,7 @@
 
 #include "common/Edition.h"
 #include "coupling/CouplingTable.h"
-#include "hmo/LevelOrdering.h"
-#include "hmo/SecularMatrix.h"
+#include "hmo/Computation.h"
 #include "molecule/Molecule.h"
 #include "molecule/MoleculeFile.h"
 #include "results/Reports.h"
@@ -21,13 +20,10 @@ EngineFigures ComputeWithEngine(const std::string& fileWithoutExtension) {
     figures.loaded = true;
     CouplingTable table;
     table.LoadUsualValues();
-    SecularMatrix matrix(molecule.AtomCount());
-    matrix.Clear();
-    molecule.AllocateResults();
-    if (!matrix.Build(molecule, table).empty()) return figures;
-    figures.built = true;
-    if (matrix.Diagonalise(molecule).fault != DiagonalisationFault::None) return figures;
-    figures.diagonalised = OrderLevels(molecule);
+    const Computation computation = ComputeLevels(molecule, table);
+    figures.built = computation.faults.empty();
+    figures.diagonalised = computation.Succeeded();
+    if (!figures.diagonalised) return figures;
     const std::optional<int> electrons = PiElectronCount(molecule, table, 0);
     if (!electrons) return figures;
     figures.electrons = *electrons;

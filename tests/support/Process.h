@@ -2,7 +2,9 @@
 // its standard input from a string and its two outputs read back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,3 +33,20 @@ inline ProcessOutcome RunProgramIn(const std::filesystem::path& dir, const std::
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(dir / "output"), ReadWholeFile(dir / "errors")};
 }
+
+// A test whose program runs in a fresh directory of that test's own, named
+// after it and removed afterwards.
+class InProgramDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("orvane-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    ProcessOutcome StartIn(const std::string& arguments, const std::string& input = "") { return RunProgramIn(dir_, arguments, input); }
+
+    std::filesystem::path dir_;
+};

@@ -19,14 +19,8 @@
 
 namespace {
 
-std::array<std::uint32_t, 16> Palette() {
-    std::array<std::uint32_t, 16> p{};
-    for (int c = 0; c < 16; ++c) p[static_cast<std::size_t>(c)] = PaletteRgb(c);
-    return p;
-}
-
 void Write(const std::filesystem::path& path, int height) {
-    const auto png = EncodePng(FramePixels().first(static_cast<std::size_t>(kScreenWidth) * static_cast<std::size_t>(height)), kScreenWidth, height, Palette());
+    const auto png = EncodePng(FramePixels().first(static_cast<std::size_t>(kScreenWidth) * static_cast<std::size_t>(height)), kScreenWidth, height, EgaPalette());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     std::printf("%s\n", path.string().c_str());
 }
