@@ -38,7 +38,7 @@ set(ORVANE_ENGINE_SOURCES
   results/Descriptors.cpp
   results/Report.cpp
 )
-# The screens of the Parts, over the engine and the platform.
+# The screens, over the engine and the platform.
 set(ORVANE_EDITION_SOURCES
   molecule/MoleculeFileScreen.cpp
   molecule/LineEditor.cpp
@@ -48,7 +48,6 @@ set(ORVANE_EDITION_SOURCES
   editor/GraphicEditor.cpp
   editor/Pcx.cpp
   editor/Mouse.cpp
-  editor/PointerDriver.cpp
   graphics/GraphicsMode.cpp
   graphics/Pictures.cpp
   graphics/LevelDiagram.cpp

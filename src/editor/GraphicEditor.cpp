@@ -10,10 +10,10 @@
 #include "coupling/CouplingTable.h"
 #include "editor/Mouse.h"
 #include "editor/Pcx.h"
-#include "editor/PointerDriver.h"
 #include "graphics/Graph.h"
 #include "graphics/GraphicsMode.h"
 #include "graphics/Pictures.h"
+#include "graphics/Presentation.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
 #include "platform/ReadReal.h"
@@ -30,7 +30,8 @@ enum Mode : int { kCreateAtom = 0, kDeleteAtom = 1, kCreateBond = 2, kDeleteBond
 
 class Editor {
 public:
-    Editor(const CouplingTable& table, Molecule& molecule, Console& console) : table_(table), molecule_(molecule), console_(console) {}
+    Editor(const CouplingTable& table, Molecule& molecule, Console& console, Presentation& presentation)
+        : table_(table), molecule_(molecule), console_(console), presentation_(presentation), screen_(presentation.Frame()) {}
 
     void Run() {
         console_.Write("Fichier de fond : ");
@@ -41,19 +42,19 @@ public:
             console_.Write("Echelle du fond : ");
             backgroundScale = ReadReal(console_);
         }
-        if (!OpenGraphics(molecule_, console_)) {
+        if (!OpenGraphics(molecule_, console_, presentation_)) {
             console_.Notice(kNoGraphicsMessage);
             return;
         }
         maxX_ = molecule_.MaxX;
         maxY_ = molecule_.MaxY;
         if (hasBackground_) SaveBackground(background, backgroundScale);
-        mouse_.emplace(&EditorMouseDriver(), maxX_, maxY_);
+        mouse_.emplace(&presentation_.Pointer(), maxX_, maxY_);
         if (!mouse_->MouseInit()) {
             // Leave graphics first so the message can be read, and keep the molecule.
             mouse_->MouseDone();
             mouse_.reset();
-            CloseGraphics(molecule_, console_);
+            CloseGraphics(molecule_, console_, presentation_);
             console_.Notice("Si t'as pas de souris Microsoft t'es mauvais !...");
             return;
         }
@@ -64,18 +65,18 @@ public:
         mouse_->MouseHide();
         mouse_->MouseDone();
         mouse_.reset();
-        CloseGraphics(molecule_, console_);
+        CloseGraphics(molecule_, console_, presentation_);
     }
 
 private:
     void SaveBackground(const std::string& name, Real scale) {
-        DrawPcx(name, ToReal48(scale), ToReal48(molecule_.Aspect), PcxScreen{maxX_, maxY_, [](int x, int y) { PutPixel(x, y, kLightRed); }});
-        const unsigned size = ImageSize(0, 0, maxX_ / 2, maxY_ / 2);
+        DrawPcx(name, ToReal48(scale), ToReal48(molecule_.Aspect), PcxScreen{maxX_, maxY_, [this](int x, int y) { screen_.PutPixel(x, y, kLightRed); }});
+        const unsigned size = screen_.ImageSize(0, 0, maxX_ / 2, maxY_ / 2);
         for (auto& quarter : quarters_) quarter.assign(size, 0);
-        GetImage(0, 0, maxX_ / 2, maxY_ / 2, quarters_[0].data());
-        GetImage(maxX_ / 2 + 1, 0, maxX_, maxY_ / 2, quarters_[1].data());
-        GetImage(0, maxY_ / 2 + 1, maxX_ / 2, maxY_, quarters_[2].data());
-        GetImage(maxX_ / 2 + 1, maxY_ / 2 + 1, maxX_, maxY_, quarters_[3].data());
+        screen_.GetImage(0, 0, maxX_ / 2, maxY_ / 2, quarters_[0].data());
+        screen_.GetImage(maxX_ / 2 + 1, 0, maxX_, maxY_ / 2, quarters_[1].data());
+        screen_.GetImage(0, maxY_ / 2 + 1, maxX_ / 2, maxY_, quarters_[2].data());
+        screen_.GetImage(maxX_ / 2 + 1, maxY_ / 2 + 1, maxX_, maxY_, quarters_[3].data());
     }
 
     std::string Label() const {
@@ -91,17 +92,17 @@ private:
     void Redraw() {
         mouse_->MouseHide();
         if (hasBackground_) {
-            PutImage(0, 0, quarters_[0].data(), kCopyPut);
-            PutImage(maxX_ / 2 + 1, 0, quarters_[1].data(), kCopyPut);
-            PutImage(0, maxY_ / 2 + 1, quarters_[2].data(), kCopyPut);
-            PutImage(maxX_ / 2 + 1, maxY_ / 2 + 1, quarters_[3].data(), kCopyPut);
+            screen_.PutImage(0, 0, quarters_[0].data(), kCopyPut);
+            screen_.PutImage(maxX_ / 2 + 1, 0, quarters_[1].data(), kCopyPut);
+            screen_.PutImage(0, maxY_ / 2 + 1, quarters_[2].data(), kCopyPut);
+            screen_.PutImage(maxX_ / 2 + 1, maxY_ / 2 + 1, quarters_[3].data(), kCopyPut);
         } else {
-            ClearDevice();
+            screen_.ClearDevice();
         }
-        DrawMolecule(molecule_, static_cast<std::int16_t>(maxX_ / 2), static_cast<std::int16_t>(maxY_ / 2), scale_, kPlain, Real(0));
-        SetTextJustify(kLeftText, kTopText);
-        SetTextStyle(kDefaultFont, kHorizontalDirection, 1);
-        OutTextXY(1, 1, Label());
+        DrawMolecule(screen_, molecule_, static_cast<std::int16_t>(maxX_ / 2), static_cast<std::int16_t>(maxY_ / 2), scale_, kPlain, Real(0));
+        screen_.SetTextJustify(kLeftText, kTopText);
+        screen_.SetTextStyle(kDefaultFont, kHorizontalDirection, 1);
+        screen_.OutTextXY(1, 1, Label());
         mouse_->MouseShow();
     }
 
@@ -195,6 +196,8 @@ private:
     const CouplingTable& table_;
     Molecule& molecule_;
     Console& console_;
+    Presentation& presentation_;
+    Framebuffer& screen_;
     std::optional<Mouse> mouse_;  // while the window is open
     int mode_ = kCreateAtom;
     int typeIndex_ = 0;
@@ -224,6 +227,8 @@ bool NearestAtom(const Molecule& molecule, std::int16_t px, std::int16_t py, Rea
     return found > 0 && best < RealConstant("0.25");
 }
 
-void GraphicEditor(const CouplingTable& table, Molecule& molecule, Console& console) { Editor(table, molecule, console).Run(); }
+void GraphicEditor(const CouplingTable& table, Molecule& molecule, Console& console, Presentation& presentation) {
+    Editor(table, molecule, console, presentation).Run();
+}
 
 }  // inline namespace ORVANE_EDITION

@@ -6,6 +6,7 @@
 #include "common/Real.h"
 
 class Console;
+class Presentation;
 
 inline namespace ORVANE_EDITION {
 
@@ -13,8 +14,9 @@ class CouplingTable;
 class Molecule;
 
 // Builds or changes the molecule with the mouse on the graphics screen, over
-// an optional PCX picture; returns on Esc with every change kept.
-void GraphicEditor(const CouplingTable& table, Molecule& molecule, Console& console);
+// an optional PCX picture, shown by `presentation` and pointed at with its
+// pointer; returns on Esc with every change kept.
+void GraphicEditor(const CouplingTable& table, Molecule& molecule, Console& console, Presentation& presentation);
 
 // The atom under the pixel (px, py) at the display scale: the nearest one
 // closer than half a unit, the lowest number among equals.

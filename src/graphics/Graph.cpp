@@ -11,51 +11,12 @@
 
 namespace {
 
-// Static, not on the heap: the end-of-run memory check counts only what the
-// program still holds, and the picture outlives CloseGraph for the tests.
-std::array<std::uint8_t, static_cast<std::size_t>(kScreenWidth) * kScreenHeight> frame{};
-std::uint64_t generation = 0;
-
-struct Settings {
-    int colour = kWhite;
-    int fillPattern = kSolidFill;
-    int fillColour = kWhite;
-    int horizontal = kLeftText;
-    int vertical = kTopText;
-    int textSize = 1;
-    std::uint16_t xasp = 10000;
-    std::uint16_t yasp = 10000;
-};
-Settings settings;
-
 constexpr std::array<std::uint32_t, 16> kEgaPalette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
 bool OnScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
-
-std::uint8_t& At(int x, int y) { return frame[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)]; }
-
-void Plot(int x, int y, int colour) {
-    if (OnScreen(x, y)) At(x, y) = static_cast<std::uint8_t>(colour & 15);
-}
-
-// Columns x1..x2 of row y, clipped.
-void Span(int x1, int x2, int y, int colour) {
-    if (y < 0 || y >= kScreenHeight) return;
-    x1 = std::max(x1, 0);
-    x2 = std::min(x2, kScreenWidth - 1);
-    for (int x = x1; x <= x2; ++x) At(x, y) = static_cast<std::uint8_t>(colour & 15);
-}
-
-void Changed() { ++generation; }
-
-int VerticalRadius(int radius) {
-    // Rounded, halves up; the ratio is a pair of 16-bit numbers.
-    const long long num = static_cast<long long>(radius) * settings.xasp;
-    return static_cast<int>((2 * num + settings.yasp) / (2LL * settings.yasp));
-}
 
 // The outline of the first quadrant of an ellipse, from (0, ry) to (rx, 0),
 // by the midpoint method: every pixel is the one nearest the curve along the
@@ -105,16 +66,7 @@ std::vector<int> EllipseHalfWidths(int rx, int ry) {
     return widths;
 }
 
-void EllipseOutline(int cx, int cy, int rx, int ry, int colour) {
-    QuarterEllipse(rx, ry, [&](int x, int y) {
-        Plot(cx + x, cy + y, colour);
-        Plot(cx - x, cy + y, colour);
-        Plot(cx + x, cy - y, colour);
-        Plot(cx - x, cy - y, colour);
-    });
-}
 
-int FillColour() { return settings.fillPattern == kEmptyFill ? kBlack : settings.fillColour; }
 
 // Degrees counter-clockwise from the positive x axis, screen rows growing
 // downwards; the point is taken on the circle the ellipse was squeezed from.
@@ -129,7 +81,54 @@ bool InSweep(double angle, int start, int end) {
     return (angle >= start && angle <= end) || (angle + 360.0 >= start && angle + 360.0 <= end);
 }
 
-void LineInColour(int x1, int y1, int x2, int y2, int colour) {
+
+
+void PutUint16(std::uint8_t* p, int v) {
+    p[0] = static_cast<std::uint8_t>(v & 0xFF);
+    p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+
+int GetUint16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+void Order(int& a, int& b) {
+    if (b < a) std::swap(a, b);
+}
+
+}  // namespace
+
+std::uint32_t PaletteRgb(int colour) { return kEgaPalette[static_cast<std::size_t>(colour & 15)]; }
+std::array<std::uint32_t, 16> EgaPalette() { return kEgaPalette; }
+
+void Framebuffer::Plot(int x, int y, int colour) {
+    if (OnScreen(x, y)) At(x, y) = static_cast<std::uint8_t>(colour & 15);
+}
+
+// Columns x1..x2 of row y, clipped.
+void Framebuffer::Span(int x1, int x2, int y, int colour) {
+    if (y < 0 || y >= kScreenHeight) return;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, kScreenWidth - 1);
+    for (int x = x1; x <= x2; ++x) At(x, y) = static_cast<std::uint8_t>(colour & 15);
+}
+
+int Framebuffer::VerticalRadius(int radius) const {
+    // Rounded, halves up; the ratio is a pair of 16-bit numbers.
+    const long long num = static_cast<long long>(radius) * settings_.xasp;
+    return static_cast<int>((2 * num + settings_.yasp) / (2LL * settings_.yasp));
+}
+
+void Framebuffer::EllipseOutline(int cx, int cy, int rx, int ry, int colour) {
+    QuarterEllipse(rx, ry, [&](int x, int y) {
+        Plot(cx + x, cy + y, colour);
+        Plot(cx - x, cy + y, colour);
+        Plot(cx + x, cy - y, colour);
+        Plot(cx - x, cy - y, colour);
+    });
+}
+
+int Framebuffer::FillColour() const { return settings_.fillPattern == kEmptyFill ? kBlack : settings_.fillColour; }
+
+void Framebuffer::LineInColour(int x1, int y1, int x2, int y2, int colour) {
     // Bresenham over the whole line, each pixel clipped on its own, so a
     // clipped line keeps exactly the pixels of the unclipped one.
     const int dx = std::abs(x2 - x1);
@@ -154,79 +153,63 @@ void LineInColour(int x1, int y1, int x2, int y2, int colour) {
     }
 }
 
-int TextScale() { return std::max(settings.textSize, 1); }
+int Framebuffer::TextScale() const { return std::max(settings_.textSize, 1); }
 
-void PutUint16(std::uint8_t* p, int v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-}
-
-int GetUint16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-
-void Order(int& a, int& b) {
-    if (b < a) std::swap(a, b);
-}
-
-}  // namespace
-
-std::uint32_t PaletteRgb(int colour) { return kEgaPalette[static_cast<std::size_t>(colour & 15)]; }
-std::array<std::uint32_t, 16> EgaPalette() { return kEgaPalette; }
-
-void InitGraph() {
-    settings = Settings{};
+void Framebuffer::InitGraph() {
+    settings_ = Settings{};
     ClearDevice();
 }
 
-void CloseGraph() {}
+int Framebuffer::GetMaxX() const { return kScreenWidth - 1; }
+int Framebuffer::GetMaxY() const { return kScreenHeight - 1; }
+int Framebuffer::GetMaxColor() const { return 15; }
 
-int GetMaxX() { return kScreenWidth - 1; }
-int GetMaxY() { return kScreenHeight - 1; }
-int GetMaxColor() { return 15; }
-
-void GetAspectRatio(std::uint16_t& xasp, std::uint16_t& yasp) {
-    xasp = settings.xasp;
-    yasp = settings.yasp;
+void Framebuffer::GetAspectRatio(std::uint16_t& xasp, std::uint16_t& yasp) const {
+    xasp = settings_.xasp;
+    yasp = settings_.yasp;
 }
 
-void SetAspectRatio(std::uint16_t xasp, std::uint16_t yasp) {
+void Framebuffer::SetAspectRatio(std::uint16_t xasp, std::uint16_t yasp) {
     if (xasp == 0 || yasp == 0) return;
-    settings.xasp = xasp;
-    settings.yasp = yasp;
+    settings_.xasp = xasp;
+    settings_.yasp = yasp;
 }
 
-void SetColor(int colour) { settings.colour = colour & 15; }
-int GetColor() { return settings.colour; }
+void Framebuffer::SetColor(int colour) { settings_.colour = colour & 15; }
+int Framebuffer::GetColor() const { return settings_.colour; }
 
-void SetFillStyle(int pattern, int colour) {
-    settings.fillPattern = pattern;
-    settings.fillColour = colour & 15;
+void Framebuffer::SetFillStyle(int pattern, int colour) {
+    settings_.fillPattern = pattern;
+    settings_.fillColour = colour & 15;
 }
 
-void SetTextJustify(int horizontal, int vertical) {
-    settings.horizontal = horizontal;
-    settings.vertical = vertical;
+void Framebuffer::SetTextJustify(int horizontal, int vertical) {
+    settings_.horizontal = horizontal;
+    settings_.vertical = vertical;
 }
 
-void SetTextStyle(int /*font*/, int /*direction*/, int size) { settings.textSize = size; }
+void Framebuffer::SetTextStyle(int /*font*/, int /*direction*/, int size) { settings_.textSize = size; }
 
-void ClearDevice() {
-    frame.fill(kBlack);
+void Framebuffer::ClearDevice() {
+    frame_.fill(kBlack);
     Changed();
 }
 
-void PutPixel(int x, int y, int colour) {
+void Framebuffer::PutPixel(int x, int y, int colour) {
     Plot(x, y, colour);
     Changed();
 }
 
-int GetPixel(int x, int y) { return OnScreen(x, y) ? At(x, y) : kBlack; }
+int Framebuffer::GetPixel(int x, int y) const {
+    return OnScreen(x, y) ? frame_[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] : kBlack;
+}
 
-void Line(int x1, int y1, int x2, int y2) {
-    LineInColour(x1, y1, x2, y2, settings.colour);
+void Framebuffer::Line(int x1, int y1, int x2, int y2) {
+    LineInColour(x1, y1, x2, y2, settings_.colour);
     Changed();
 }
 
-void LineFar(long double x1, long double y1, long double x2, long double y2) {
+void Framebuffer::LineFar(long double x1, long double y1, long double x2, long double y2) {
     // Liang-Barsky against the screen widened by a pixel, so the rounded
     // ends fall on or just outside its edges.
     const long double dx = x2 - x1;
@@ -249,14 +232,14 @@ void LineFar(long double x1, long double y1, long double x2, long double y2) {
     if (!(std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2))) return;
     if (!clip(-dx, x1 - left) || !clip(dx, right - x1) || !clip(-dy, y1 - top) || !clip(dy, bottom - y1)) return;
     const auto pixel = [](long double v) { return static_cast<int>(std::lround(v)); };
-    LineInColour(pixel(x1 + t0 * dx), pixel(y1 + t0 * dy), pixel(x1 + t1 * dx), pixel(y1 + t1 * dy), settings.colour);
+    LineInColour(pixel(x1 + t0 * dx), pixel(y1 + t0 * dy), pixel(x1 + t1 * dx), pixel(y1 + t1 * dy), settings_.colour);
     Changed();
 }
 
-void CircleFar(long double x, long double y, long double radius, bool filled) {
+void Framebuffer::CircleFar(long double x, long double y, long double radius, bool filled) {
     if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(radius)) || radius < 0) return;
     const long double rx = radius;
-    const long double ry = radius * settings.xasp / settings.yasp;
+    const long double ry = radius * settings_.xasp / settings_.yasp;
     if (x + rx < 0 || x - rx > kScreenWidth - 1 || y + ry < 0 || y - ry > kScreenHeight - 1) return;
     const auto pixel = [](long double v) {
         return static_cast<int>(std::clamp<long double>(std::nearbyint(v), -1, std::max(kScreenWidth, kScreenHeight)));
@@ -270,26 +253,26 @@ void CircleFar(long double x, long double y, long double radius, bool filled) {
         if (d < -ry || d > ry) continue;
         const long double w = halfWidth(d, rx, ry);
         if (filled) Span(pixel(x - w), pixel(x + w), py, FillColour());
-        Plot(pixel(x - w), py, settings.colour);
-        Plot(pixel(x + w), py, settings.colour);
+        Plot(pixel(x - w), py, settings_.colour);
+        Plot(pixel(x + w), py, settings_.colour);
     }
     for (int px = 0; px < kScreenWidth; ++px) {
         const long double d = px - x;
         if (d < -rx || d > rx) continue;
         const long double h = halfWidth(d, ry, rx);
-        Plot(px, pixel(y - h), settings.colour);
-        Plot(px, pixel(y + h), settings.colour);
+        Plot(px, pixel(y - h), settings_.colour);
+        Plot(px, pixel(y + h), settings_.colour);
     }
     Changed();
 }
 
-void Circle(int x, int y, int radius) {
+void Framebuffer::Circle(int x, int y, int radius) {
     if (radius < 0) return;
-    EllipseOutline(x, y, radius, VerticalRadius(radius), settings.colour);
+    EllipseOutline(x, y, radius, VerticalRadius(radius), settings_.colour);
     Changed();
 }
 
-void PieSlice(int x, int y, int startAngle, int endAngle, int radius) {
+void Framebuffer::PieSlice(int x, int y, int startAngle, int endAngle, int radius) {
     if (radius < 0) return;
     const int rx = radius;
     const int ry = VerticalRadius(radius);
@@ -313,35 +296,35 @@ void PieSlice(int x, int y, int startAngle, int endAngle, int radius) {
             if (InSweep(PointAngle(dx, dy, rx, ry), start, end)) Plot(x + dx, y + dy, fill);
     }
     if (whole) {
-        EllipseOutline(x, y, rx, ry, settings.colour);
+        EllipseOutline(x, y, rx, ry, settings_.colour);
     } else {
         QuarterEllipse(rx, ry, [&](int px, int py) {
             for (int sx : {1, -1})
                 for (int sy : {1, -1})
-                    if (InSweep(PointAngle(sx * px, sy * py, rx, ry), start, end)) Plot(x + sx * px, y + sy * py, settings.colour);
+                    if (InSweep(PointAngle(sx * px, sy * py, rx, ry), start, end)) Plot(x + sx * px, y + sy * py, settings_.colour);
         });
         for (int angle : {start, end}) {
             const double a = angle * std::numbers::pi / 180.0;
             LineInColour(x, y, x + static_cast<int>(std::lround(rx * std::cos(a))), y - static_cast<int>(std::lround(ry * std::sin(a))),
-                         settings.colour);
+                         settings_.colour);
         }
     }
     Changed();
 }
 
-int TextWidth(std::string_view text) { return static_cast<int>(text.size()) * 8 * TextScale(); }
-int TextHeight(std::string_view /*text*/) { return 8 * TextScale(); }
+int Framebuffer::TextWidth(std::string_view text) const { return static_cast<int>(text.size()) * 8 * TextScale(); }
+int Framebuffer::TextHeight(std::string_view /*text*/) const { return 8 * TextScale(); }
 
-void OutTextXY(int x, int y, std::string_view text) {
+void Framebuffer::OutTextXY(int x, int y, std::string_view text) {
     const int n = TextScale();
     const long long width = static_cast<long long>(text.size()) * 8 * n;
     const long long height = 8LL * n;
     long long left = x;
-    if (settings.horizontal == kCenterText) left = x - width / 2;
-    if (settings.horizontal == kRightText) left = x - width + 1;
+    if (settings_.horizontal == kCenterText) left = x - width / 2;
+    if (settings_.horizontal == kRightText) left = x - width + 1;
     long long top = y;
-    if (settings.vertical == kCenterText) top = y - height / 2;
-    if (settings.vertical == kBottomText) top = y - height + 1;
+    if (settings_.vertical == kCenterText) top = y - height / 2;
+    if (settings_.vertical == kBottomText) top = y - height + 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const long long cellLeft = left + static_cast<long long>(i) * 8 * n;
         if (cellLeft >= kScreenWidth || cellLeft + 8LL * n <= 0) continue;
@@ -354,14 +337,14 @@ void OutTextXY(int x, int y, std::string_view text) {
                 if (px >= kScreenWidth || py >= kScreenHeight || px + n <= 0 || py + n <= 0) continue;
                 for (long long yy = std::max(py, 0LL); yy < std::min(py + n, static_cast<long long>(kScreenHeight)); ++yy)
                     Span(static_cast<int>(std::max(px, 0LL)), static_cast<int>(std::min(px + n - 1, static_cast<long long>(kScreenWidth - 1))),
-                         static_cast<int>(yy), settings.colour);
+                         static_cast<int>(yy), settings_.colour);
             }
         }
     }
     Changed();
 }
 
-unsigned ImageSize(int x1, int y1, int x2, int y2) {
+unsigned Framebuffer::ImageSize(int x1, int y1, int x2, int y2) const {
     Order(x1, x2);
     Order(y1, y2);
     const unsigned w = static_cast<unsigned>(x2 - x1 + 1);
@@ -369,7 +352,7 @@ unsigned ImageSize(int x1, int y1, int x2, int y2) {
     return 4 + h * ((w + 1) / 2);
 }
 
-void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
+void Framebuffer::GetImage(int x1, int y1, int x2, int y2, void* bitmap) const {
     Order(x1, x2);
     Order(y1, y2);
     auto* out = static_cast<std::uint8_t*>(bitmap);
@@ -389,7 +372,7 @@ void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
     }
 }
 
-void PutImage(int x, int y, const void* bitmap, int operation) {
+void Framebuffer::PutImage(int x, int y, const void* bitmap, int operation) {
     const auto* in = static_cast<const std::uint8_t*>(bitmap);
     const int w = GetUint16(in);
     const int h = GetUint16(in + 2);
@@ -412,6 +395,3 @@ void PutImage(int x, int y, const void* bitmap, int operation) {
     }
     Changed();
 }
-
-std::span<const std::uint8_t> FramePixels() { return frame; }
-std::uint64_t FrameGeneration() { return generation; }

@@ -10,23 +10,24 @@
 
 inline namespace ORVANE_EDITION {
 
-bool OpenGraphics(Molecule& molecule, Console& console) {
-    if (!OpenPresentation(molecule.Name)) return false;
-    InitGraph();
-    molecule.MaxX = static_cast<std::int16_t>(GetMaxX());
-    molecule.MaxY = static_cast<std::int16_t>(GetMaxY());
+bool OpenGraphics(Molecule& molecule, Console& console, Presentation& presentation) {
+    if (!presentation.Open(molecule.Name)) return false;
+    Framebuffer& screen = presentation.Frame();
+    screen.InitGraph();
+    molecule.MaxX = static_cast<std::int16_t>(screen.GetMaxX());
+    molecule.MaxY = static_cast<std::int16_t>(screen.GetMaxY());
     std::uint16_t xasp = 0;
     std::uint16_t yasp = 0;
-    GetAspectRatio(xasp, yasp);
+    screen.GetAspectRatio(xasp, yasp);
     molecule.Aspect = IntOperand(xasp) / IntOperand(yasp);
-    console.SetExtraKeys(&PresentationKeys());
+    console.SetExtraKeys(&presentation.Keys());
     return true;
 }
 
-void CloseGraphics(Molecule& /*molecule*/, Console& console) {
+void CloseGraphics(Molecule& /*molecule*/, Console& console, Presentation& presentation) {
     console.SetExtraKeys(nullptr);
-    ClosePresentation();
-    CloseGraph();
+    presentation.Close();
+    presentation.Frame().CloseGraph();
 }
 
 }  // inline namespace ORVANE_EDITION

@@ -8,12 +8,14 @@
 
 #include "common/Edition.h"
 
+class Framebuffer;
+
 inline namespace ORVANE_EDITION {
 
 class Molecule;
 
 // On the whole graphics screen, over what is there; `electrons` per orbital
 // from orbital 1, `homo` and `lumo` 0 for none.
-void DrawLevelDiagram(const Molecule& molecule, const std::vector<int>& electrons, int homo, int lumo);
+void DrawLevelDiagram(Framebuffer& screen, const Molecule& molecule, const std::vector<int>& electrons, int homo, int lumo);
 
 }  // inline namespace ORVANE_EDITION

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "common/Cp437.h"
@@ -49,17 +50,19 @@ std::vector<std::string> WritePictures(const PictureSet& set, Molecule& m, const
                                        std::string& problem) {
     std::error_code error;
     std::filesystem::create_directories(set.directory, error);
-    InitGraph();
-    m.MaxX = static_cast<std::int16_t>(GetMaxX());
-    m.MaxY = static_cast<std::int16_t>(GetMaxY());
+    const auto owned = std::make_unique<Framebuffer>();
+    Framebuffer& screen = *owned;
+    screen.InitGraph();
+    m.MaxX = static_cast<std::int16_t>(screen.GetMaxX());
+    m.MaxY = static_cast<std::int16_t>(screen.GetMaxY());
     std::uint16_t xasp = 0, yasp = 0;
-    GetAspectRatio(xasp, yasp);
+    screen.GetAspectRatio(xasp, yasp);
     m.Aspect = IntOperand(xasp) / IntOperand(yasp);
 
     std::vector<std::string> written;
     const std::string base = (std::filesystem::path(set.directory) / ExportFileBase(cp437::ToUtf8(m.Name))).string();
     auto save = [&](const std::string& file) {
-        if (!WriteFile(file, EncodePng(FramePixels(), kScreenWidth, kScreenHeight, Palette(set.print)))) {
+        if (!WriteFile(file, EncodePng(screen.Pixels(), kScreenWidth, kScreenHeight, Palette(set.print)))) {
             problem = "impossible d'écrire « " + file + " »";
             return false;
         }
@@ -69,21 +72,20 @@ std::vector<std::string> WritePictures(const PictureSet& set, Molecule& m, const
     const Real margin = Real(2);
     const Frame frame = FillingFrame(m, margin);
     for (int j = 1; j <= m.AtomCount(); ++j) {
-        ClearDevice();
-        DrawMolecule(m, frame.x0, frame.y0, frame.scale, kFramed, margin);
-        DrawOrbital(m, frame.x0, frame.y0, static_cast<std::int16_t>(j), frame.scale, Real(1), kFramed, margin);
-        SetTextStyle(kDefaultFont, kHorizontalDirection, 1);
-        SetTextJustify(kLeftText, kTopText);
-        OutTextXY(4, 4, m.Name + cp437::FromUtf8(" - orbitale ") + std::to_string(j) + " : x = " + FormatFixed(Wide(m.Energy(j)), 1, 3));
+        screen.ClearDevice();
+        DrawMolecule(screen, m, frame.x0, frame.y0, frame.scale, kFramed, margin);
+        DrawOrbital(screen, m, frame.x0, frame.y0, static_cast<std::int16_t>(j), frame.scale, Real(1), kFramed, margin);
+        screen.SetTextStyle(kDefaultFont, kHorizontalDirection, 1);
+        screen.SetTextJustify(kLeftText, kTopText);
+        screen.OutTextXY(4, 4, m.Name + cp437::FromUtf8(" - orbitale ") + std::to_string(j) + " : x = " + FormatFixed(Wide(m.Energy(j)), 1, 3));
         if (!save(base + "-orbitale-" + std::to_string(j) + ".png")) return {};
     }
-    ClearDevice();
-    DrawAllOrbitals(m, Real(1));
+    screen.ClearDevice();
+    DrawAllOrbitals(screen, m, Real(1));
     if (!save(base + "-orbitales.png")) return {};
-    ClearDevice();
-    DrawLevelDiagram(m, electrons, homo, lumo);
+    screen.ClearDevice();
+    DrawLevelDiagram(screen, m, electrons, homo, lumo);
     if (!save(base + "-niveaux.png")) return {};
-    CloseGraph();
     return written;
 }
 

@@ -105,7 +105,7 @@ void MoleculeSize(const Molecule& m, Real& width, Real& height) {
     height = ymax - ymin;
 }
 
-void DrawMolecule(const Molecule& m, std::int16_t a, std::int16_t b, Real s, std::uint8_t placement, Real d) {
+void DrawMolecule(Framebuffer& screen, const Molecule& m, std::int16_t a, std::int16_t b, Real s, std::uint8_t placement, Real d) {
     const Origin o = PictureOrigin(m, a, b, s, placement, d);
     for (int k = 1; k <= m.BondCount(); ++k) {
         const Bond& bond = m.BondAt(k);
@@ -113,16 +113,16 @@ void DrawMolecule(const Molecule& m, std::int16_t a, std::int16_t b, Real s, std
         const FarOffset fq = AtomOffsetFar(m, bond.Second, s);
         if (!fp.Within16() || !fq.Within16()) {
             // Held at the limits the ends would move and the line turn.
-            LineFar(o.x + fp.x, o.y + fp.y, o.x + fq.x, o.y + fq.y);
+            screen.LineFar(o.x + fp.x, o.y + fp.y, o.x + fq.x, o.y + fq.y);
             continue;
         }
         const Origin p = AtomPixel(m, bond.First, o, s);
         const Origin q = AtomPixel(m, bond.Second, o, s);
-        Line(p.x, p.y, q.x, q.y);
+        screen.Line(p.x, p.y, q.x, q.y);
     }
-    SetTextJustify(kCenterText, kCenterText);
-    SetTextStyle(kDefaultFont, kHorizontalDirection, TextSize(s));
-    SetFillStyle(kSolidFill, GetMaxColor());
+    screen.SetTextJustify(kCenterText, kCenterText);
+    screen.SetTextStyle(kDefaultFont, kHorizontalDirection, TextSize(s));
+    screen.SetFillStyle(kSolidFill, screen.GetMaxColor());
     const int dot = Round16(s / 30);
     for (int r = 1; r <= m.AtomCount(); ++r) {
         const std::string& type = m.AtomAt(r).TypeName;
@@ -130,30 +130,30 @@ void DrawMolecule(const Molecule& m, std::int16_t a, std::int16_t b, Real s, std
         if (!far.Within16() || !Within16(RoundFar(s / 30))) {
             // Far out, a dot held at the limits could reach the screen; a
             // label there is left out.
-            if (type == "C    ") CircleFar(o.x + far.x, o.y + far.y, RoundFar(s / 30), true);
+            if (type == "C    ") screen.CircleFar(o.x + far.x, o.y + far.y, RoundFar(s / 30), true);
             continue;
         }
         const Origin p = AtomPixel(m, r, o, s);
         if (type == "C    ")
-            PieSlice(p.x, p.y, 0, 360, dot);
+            screen.PieSlice(p.x, p.y, 0, 360, dot);
         else
-            OutTextXY(p.x, p.y, Label(type));
+            screen.OutTextXY(p.x, p.y, Label(type));
     }
 }
 
-void DrawOrbital(const Molecule& m, std::int16_t a, std::int16_t b, std::int16_t j, Real s, Real f, std::uint8_t placement, Real d) {
-    SetTextJustify(kCenterText, kBottomText);
-    SetTextStyle(kDefaultFont, kHorizontalDirection, TextSize(s));
+void DrawOrbital(Framebuffer& screen, const Molecule& m, std::int16_t a, std::int16_t b, std::int16_t j, Real s, Real f, std::uint8_t placement, Real d) {
+    screen.SetTextJustify(kCenterText, kBottomText);
+    screen.SetTextStyle(kDefaultFont, kHorizontalDirection, TextSize(s));
     const std::string energy = FormatFixed(Wide(m.Energy(j)), 1, 3);
     const Origin o = PictureOrigin(m, a, b, s, placement, d);
     if (placement == kFramed) {
         Real xmin, xmax, ymin, ymax;
         MoleculeBounds(m, xmin, xmax, ymin, ymax);
-        OutTextXY(o.x + Round16((xmax + xmin) / 2 * s), o.y + Round16((ymax + 1) * s * m.Aspect), energy);
+        screen.OutTextXY(o.x + Round16((xmax + xmin) / 2 * s), o.y + Round16((ymax + 1) * s * m.Aspect), energy);
     } else {
-        OutTextXY(a, m.MaxY - 2, energy);
+        screen.OutTextXY(a, m.MaxY - 2, energy);
     }
-    SetFillStyle(kSolidFill, GetMaxColor());
+    screen.SetFillStyle(kSolidFill, screen.GetMaxColor());
     const RealVector& vector = m.Vector(j);
     for (int r = 1; r <= m.AtomCount(); ++r) {
         const Real c = vector[r];
@@ -161,14 +161,14 @@ void DrawOrbital(const Molecule& m, std::int16_t a, std::int16_t b, std::int16_t
         const long double radius = c > Real(0) ? RoundFar(c * s * f) : RoundFar(-c * s * f);
         if (!far.Within16() || !Within16(radius)) {
             // Held at the limits a lobe far away would come onto the screen.
-            if (radius >= 0) CircleFar(o.x + far.x, o.y + far.y, radius, !(c > Real(0)));
+            if (radius >= 0) screen.CircleFar(o.x + far.x, o.y + far.y, radius, !(c > Real(0)));
             continue;
         }
         const Origin p = AtomPixel(m, r, o, s);
         if (c > Real(0))
-            Circle(p.x, p.y, Round16(c * s * f));
+            screen.Circle(p.x, p.y, Round16(c * s * f));
         else
-            PieSlice(p.x, p.y, 0, 360, Round16(-c * s * f));
+            screen.PieSlice(p.x, p.y, 0, 360, Round16(-c * s * f));
     }
 }
 
@@ -209,15 +209,15 @@ void OrbitalCellCorner(const Molecule& m, const OrbitalGrid& grid, int p, std::i
     y0 = static_cast<std::int16_t>(Round16(IntOperand(r) * grid.cellHeight * grid.scale * m.Aspect));
 }
 
-void DrawAllOrbitals(const Molecule& m, Real margin) {
+void DrawAllOrbitals(Framebuffer& screen, const Molecule& m, Real margin) {
     if (m.AtomCount() == 0) return;
     const OrbitalGrid grid = ChooseOrbitalGrid(m, margin);
     for (int p = 1; p <= m.AtomCount(); ++p) {
         std::int16_t x0 = 0;
         std::int16_t y0 = 0;
         OrbitalCellCorner(m, grid, p, x0, y0);
-        DrawMolecule(m, x0, y0, grid.scale, kFramed, margin);
-        DrawOrbital(m, x0, y0, static_cast<std::int16_t>(p), grid.scale, Real(1), kFramed, margin);
+        DrawMolecule(screen, m, x0, y0, grid.scale, kFramed, margin);
+        DrawOrbital(screen, m, x0, y0, static_cast<std::int16_t>(p), grid.scale, Real(1), kFramed, margin);
     }
 }
 

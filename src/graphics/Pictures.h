@@ -7,6 +7,8 @@
 #include "common/Edition.h"
 #include "common/Real.h"
 
+class Framebuffer;
+
 inline namespace ORVANE_EDITION {
 
 class Molecule;
@@ -16,11 +18,11 @@ inline constexpr std::uint8_t kFramed = 1;
 
 void MoleculeBounds(const Molecule& molecule, Real& xmin, Real& xmax, Real& ymin, Real& ymax);
 void MoleculeSize(const Molecule& molecule, Real& width, Real& height);
-void DrawMolecule(const Molecule& molecule, std::int16_t a, std::int16_t b, Real scale, std::uint8_t placement, Real margin);
-void DrawOrbital(const Molecule& molecule, std::int16_t a, std::int16_t b, std::int16_t orbital, Real scale, Real lobeFactor,
+void DrawMolecule(Framebuffer& screen, const Molecule& molecule, std::int16_t a, std::int16_t b, Real scale, std::uint8_t placement, Real margin);
+void DrawOrbital(Framebuffer& screen, const Molecule& molecule, std::int16_t a, std::int16_t b, std::int16_t orbital, Real scale, Real lobeFactor,
                  std::uint8_t placement, Real margin);
 // Every orbital in a grid of cells that fills the screen.
-void DrawAllOrbitals(const Molecule& molecule, Real margin);
+void DrawAllOrbitals(Framebuffer& screen, const Molecule& molecule, Real margin);
 
 // The grid of the all-orbitals view: cells of cellWidth x cellHeight
 // coordinate units (the molecule's box widened by the margin) at `scale`

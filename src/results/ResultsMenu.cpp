@@ -27,8 +27,9 @@ const auto kDegeneracy = OperandConstant("0.001");
 
 class Results {
 public:
-    Results(const CouplingTable& table, Molecule& molecule, Console& console)
-        : table_(table), molecule_(molecule), console_(console), n_(molecule.AtomCount()) {}
+    Results(const CouplingTable& table, Molecule& molecule, Console& console, Presentation& presentation)
+        : table_(table), molecule_(molecule), console_(console), presentation_(presentation), screen_(presentation.Frame()),
+          n_(molecule.AtomCount()) {}
 
     void Run() {
         RunMenu(console_, [this] { DrawMenu(); },
@@ -142,18 +143,18 @@ private:
     // The pictures' window offers the level diagram of the neutral molecule
     // on its own key (F11).
     bool EnterGraphics() {
-        if (OpenGraphics(molecule_, console_)) {
-            SetPresentationDiagram([](const void* self) { static_cast<const Results*>(self)->DrawDiagram(); }, this);
+        if (OpenGraphics(molecule_, console_, presentation_)) {
+            presentation_.SetDiagram([](Framebuffer& screen, const void* self) { static_cast<const Results*>(self)->DrawDiagram(screen); }, this);
             return true;
         }
         console_.Notice(kNoGraphicsMessage);
         return false;
     }
 
-    void DrawDiagram() const {
+    void DrawDiagram(Framebuffer& screen) const {
         const int electrons = std::clamp(PiElectronCount(molecule_, table_, 0).value_or(0), 0, 2 * n_);
         const Occupation occupation = Occupy(molecule_, electrons);
-        DrawLevelDiagram(molecule_, occupation.electrons, occupation.homo, occupation.lumo);
+        DrawLevelDiagram(screen, molecule_, occupation.electrons, occupation.homo, occupation.lumo);
     }
 
     void PictureOfOrbital() {
@@ -165,9 +166,9 @@ private:
         for (;;) {
             const auto a = static_cast<std::int16_t>(molecule_.MaxX / 2);
             const auto b = static_cast<std::int16_t>(molecule_.MaxY / 2);
-            ClearDevice();
-            DrawMolecule(molecule_, a, b, scale, kPlain, margin);
-            DrawOrbital(molecule_, a, b, static_cast<std::int16_t>(j), scale, lobes, kPlain, margin);
+            screen_.ClearDevice();
+            DrawMolecule(screen_, molecule_, a, b, scale, kPlain, margin);
+            DrawOrbital(screen_, molecule_, a, b, static_cast<std::int16_t>(j), scale, lobes, kPlain, margin);
             const int key = console_.ReadKey();
             if (key == kEscapeKey) break;
             const Real step = RealConstant("1.5");
@@ -176,14 +177,14 @@ private:
             if (key == '*') lobes = lobes * step;
             if (key == '/') lobes = lobes / step;
         }
-        CloseGraphics(molecule_, console_);
+        CloseGraphics(molecule_, console_, presentation_);
     }
 
     void AllOrbitals() {
         if (!EnterGraphics()) return;
-        DrawAllOrbitals(molecule_, Real(1));
+        DrawAllOrbitals(screen_, molecule_, Real(1));
         console_.WaitForEnter();
-        CloseGraphics(molecule_, console_);
+        CloseGraphics(molecule_, console_, presentation_);
     }
 
     void Energy() {
@@ -262,13 +263,15 @@ private:
     const CouplingTable& table_;
     Molecule& molecule_;
     Console& console_;
+    Presentation& presentation_;
+    Framebuffer& screen_;
     const int n_;
 };
 
 }  // namespace
 
-void ResultsMenu(const CouplingTable& table, Molecule& molecule, Console& console) {
-    Results(table, molecule, console).Run();
+void ResultsMenu(const CouplingTable& table, Molecule& molecule, Console& console, Presentation& presentation) {
+    Results(table, molecule, console, presentation).Run();
 }
 
 }  // inline namespace ORVANE_EDITION

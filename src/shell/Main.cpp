@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "coupling/CouplingFile.h"
+#include "graphics/Graph.h"
+#include "graphics/Presentation.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Devices.h"
@@ -81,11 +83,14 @@ int main(int argc, char** argv) {
     else
         device = std::make_unique<PipeDevice>(STDIN_FILENO, std::cout);
     Console console(*device);
+    // Made before the run, so that the run's memory figures see none of it.
+    const auto frame = std::make_unique<Framebuffer>();
+    const auto presentation = std::make_unique<WindowPresentation>(*frame);
     std::optional<std::string> initialMolecule;
     if (command.moleculeFile) initialMolecule = MoleculeNameFromArgument(*command.moleculeFile);
     int exitCode = 1;
     try {
-        exitCode = RunProgram(console, initialMolecule, HasNumericCoprocessor(), couplings ? &*couplings : nullptr);
+        exitCode = RunProgram(console, *presentation, initialMolecule, HasNumericCoprocessor(), couplings ? &*couplings : nullptr);
         console.Finish();
         if (!console.Problem().empty()) {
             device.reset();  // the terminal first, then the message

@@ -21,7 +21,7 @@ void ReportMemoryDifference(Console& console, std::int32_t startFreeMemory, std:
     console.WaitForEnter();
 }
 
-int RunProgram(Console& console, const std::optional<std::string>& initialMolecule, bool coprocessorPresent, const CouplingTable* couplings) {
+int RunProgram(Console& console, Presentation& presentation, const std::optional<std::string>& initialMolecule, bool coprocessorPresent, const CouplingTable* couplings) {
     try {
         if (Edition::kNeedsCoprocessor && !coprocessorPresent) {
             console.Write("Numeric co-processor required");
@@ -33,7 +33,7 @@ int RunProgram(Console& console, const std::optional<std::string>& initialMolecu
         const std::int32_t startFreeMemory = FreeDynamicMemory();
         {
             std::optional<Workbench> workbench;  // not on the heap: it would count as held memory
-            workbench.emplace(console);
+            workbench.emplace(console, presentation);
             workbench->Run(initialMolecule, couplings);
         }
         ReportMemoryDifference(console, startFreeMemory, FreeDynamicMemory());

@@ -16,7 +16,7 @@
 
 inline namespace ORVANE_EDITION {
 
-Workbench::Workbench(Console& console) : console_(console) {
+Workbench::Workbench(Console& console, Presentation& presentation) : console_(console), presentation_(presentation) {
     molecule_.emplace();
     ShowTitleScreen(console_);
 }
@@ -124,14 +124,14 @@ void Workbench::Run(const std::optional<std::string>& initialMolecule, const Cou
                 {'8', [this] {
                      molecule_->FreeResults();
                      LeaveComputedState();
-                     GraphicEditor(Couplings, *molecule_, console_);
+                     GraphicEditor(Couplings, *molecule_, console_, presentation_);
                  }},
                 {'9', [this] {
                      if (molecule_->NoResults()) {
                          console_.Notice("Molécule non-calculée ."_cp);
                      } else {
                          OrderLevelsOnScreen(*molecule_, console_);
-                         ResultsMenu(Couplings, *molecule_, console_);
+                         ResultsMenu(Couplings, *molecule_, console_, presentation_);
                      }
                  }},
             });

@@ -11,14 +11,16 @@
 #include "molecule/Molecule.h"
 
 class Console;
+class Presentation;
 
 inline namespace ORVANE_EDITION {
 
 
 class Workbench {
 public:
-    // Shows the title screen and waits for a key.
-    explicit Workbench(Console& console);
+    // Shows the title screen and waits for a key. Pictures and the graphic
+    // editor are shown by `presentation`.
+    Workbench(Console& console, Presentation& presentation);
     virtual ~Workbench() = default;
 
     // The main menu, until the user chooses 0; the named molecule file, if
@@ -42,6 +44,7 @@ private:
     void ListMoleculeFiles();
 
     Console& console_;
+    Presentation& presentation_;
     std::optional<Molecule> molecule_;  // emptied by destroying and constructing it again
 };
 

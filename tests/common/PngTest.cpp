@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "graphics/Graph.h"
@@ -34,15 +35,15 @@ TEST(Png, ImagesReadBackPixelForPixel) {
 }
 
 TEST(Png, APictureOfLinesIsSmall) {
-    InitGraph();
-    Line(0, 0, 639, 479);
-    Circle(320, 240, 100);
-    OutTextXY(10, 10, "ORVANE");
-    const auto png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, EgaPalette());
+    const auto g = std::make_unique<Framebuffer>();
+    g->Line(0, 0, 639, 479);
+    g->Circle(320, 240, 100);
+    g->OutTextXY(10, 10, "ORVANE");
+    const auto png = EncodePng(g->Pixels(), kScreenWidth, kScreenHeight, EgaPalette());
     EXPECT_LT(png.size(), 8000u);  // 4 bits a pixel unpacked: 150 kB
     const auto image = DecodePng(png);
     ASSERT_TRUE(image);
-    EXPECT_TRUE(std::equal(image->indices.begin(), image->indices.end(), FramePixels().begin()));
+    EXPECT_TRUE(std::equal(image->indices.begin(), image->indices.end(), g->Pixels().begin()));
 }
 
 TEST(Png, TheReaderRefusesADamagedFile) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,9 +16,7 @@
 #include "common/Cp437.h"
 #include "editor/GraphicEditor.h"
 #include "editor/Mouse.h"
-#include "editor/PointerDriver.h"
 #include "graphics/Graph.h"
-#include "graphics/HeadlessInput.h"
 #include "graphics/Presentation.h"
 #include "molecule/Molecule.h"
 #include "platform/Console.h"
@@ -25,6 +24,7 @@
 #include "shell/Program.h"
 #include "support/Frame.h"
 #include "support/ScopedDirectory.h"
+#include "support/ScriptedPresentation.h"
 #include "support/Session.h"
 
 namespace {
@@ -41,7 +41,7 @@ using Event = std::variant<Press, int>;  // a mouse state, or a key
 // presses Esc, and the rest of the typed lines becomes readable.
 class ScriptedHand : public MouseDriver {
 public:
-    explicit ScriptedHand(std::deque<Event> events) : events_(std::move(events)) {}
+    ScriptedHand(ScriptedPresentation& window, std::deque<Event> events) : window_(window), events_(std::move(events)) {}
     bool Done() const { return done_; }
     int polls = 0;
 
@@ -51,7 +51,7 @@ protected:
         ++polls;
         if (!events_.empty() && std::holds_alternative<int>(events_.front())) {
             // A key is typed with the buttons up; the editor reads it next.
-            QueueHeadlessKey(std::get<int>(events_.front()));
+            window_.QueueKey(std::get<int>(events_.front()));
             events_.pop_front();
             last_.buttons = 0;
         } else if (!events_.empty()) {
@@ -59,7 +59,7 @@ protected:
             events_.pop_front();
         } else if (!done_) {
             done_ = true;
-            QueueHeadlessKey(27);
+            window_.QueueKey(27);
             last_.buttons = 0;
         }
         buttons = last_.buttons, x = last_.x, y = last_.y;
@@ -69,6 +69,7 @@ public:
     bool present = true;
 
 private:
+    ScriptedPresentation& window_;
     std::deque<Event> events_;
     Press last_{kCx, kCy, 0};
     bool done_ = false;
@@ -101,19 +102,18 @@ private:
 
 struct EditorSession {
     EditorSession(std::string before, std::deque<Event> events, std::string after)
-        : hand(std::move(events)), lines(std::move(before), std::move(after), hand), console(lines) {
-        SetGraphicsBackend(GraphicsBackend::Headless);
-        SetEditorMouseDriver(&hand);
+        : hand(display->presentation, std::move(events)), lines(std::move(before), std::move(after), hand), console(lines) {
+        display->presentation.UsePointer(&hand);
     }
-    ~EditorSession() { SetEditorMouseDriver(nullptr); }
     // Runs the program; the screens it showed are then in `result`.
     int Run() {
-        result.exitCode = RunProgram(console);
+        result.exitCode = RunProgram(console, display->presentation);
         result.record = lines.record.str();
         result.screens = SplitRecord(result.record);
         return result.exitCode;
     }
     const std::vector<std::string>* ScreenWith(const std::string& text) const { return result.FirstScreenWith(text); }
+    std::unique_ptr<ScriptedDisplay> display = std::make_unique<ScriptedDisplay>();
     SessionResult result;
     ScriptedHand hand;
     TypedLines lines;
@@ -216,7 +216,7 @@ TEST(GraphicEditor, LabelsFollowTheModeAndTheType) {
     // After Esc the window is closed; the last picture stays in the framebuffer.
     const PixelSet ink = TextInk(1, 1, "Création : N1   "_cp, 1);
     int drawn = 0;
-    for (auto [x, y] : ink) drawn += GetPixel(x, y) != 0;
+    for (auto [x, y] : ink) drawn += s.display->frame.GetPixel(x, y) != 0;
     EXPECT_EQ(drawn, static_cast<int>(ink.size()));
 }
 
@@ -287,10 +287,11 @@ TEST(GraphicEditor, TheBackgroundStaysUnderEveryRedraw) {
     EXPECT_EQ(s.Run(), 0);
     dir.reset();
     // Picture pixel (c, 1) lands at 319 + round((c - 8) * 2), 239 + round((1 - 1) * 2).
-    for (int c = 1; c <= 16; ++c) EXPECT_EQ(GetPixel(kCx + 2 * (c - 8), kCy), kLightRed) << c;
-    EXPECT_EQ(GetPixel(kCx + 2 * (1 - 8) + 1, kCy), kBlack);  // scale 2: the dots fall apart
-    EXPECT_EQ(GetPixel(kCx, kCy + 2), kBlack);                 // the second row had no ink
-    EXPECT_NE(GetPixel(kCx + 100, kCy + 100), kBlack);         // the carbon dot
+    for (int c = 1; c <= 16; ++c) EXPECT_EQ(s.display->frame.GetPixel(kCx + 2 * (c - 8), kCy), kLightRed) << c;
+    const Framebuffer& screen = s.display->frame;
+    EXPECT_EQ(screen.GetPixel(kCx + 2 * (1 - 8) + 1, kCy), kBlack);  // scale 2: the dots fall apart
+    EXPECT_EQ(screen.GetPixel(kCx, kCy + 2), kBlack);                 // the second row had no ink
+    EXPECT_NE(screen.GetPixel(kCx + 100, kCy + 100), kBlack);         // the carbon dot
     const auto* question = s.ScreenWith("Echelle du fond : 2");
     EXPECT_NE(question, nullptr);
 }
@@ -309,7 +310,8 @@ TEST(GraphicEditor, ABackgroundThatIsNoFileIsLeftOut) {
 }
 
 TEST(MousePointer, DrawnOverThePictureWithTheMasks) {
-    PresentationPointer pointer;
+    const auto display = std::make_unique<ScriptedDisplay>();
+    PresentationPointer pointer(display->presentation);
     Mouse mouse(nullptr, 639, 479);
     EXPECT_FALSE(mouse.MouseInit()) << "no device; the shapes all the same";
     pointer.SetShape(*mouse.ArrowCursor);

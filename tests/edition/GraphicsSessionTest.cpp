@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,11 +18,11 @@
 #include "graphics/Graph.h"
 #include "graphics/GraphicsMode.h"
 #include "graphics/Png.h"
-#include "graphics/HeadlessInput.h"
 #include "graphics/Presentation.h"
 #include "support/Frame.h"
 #include "support/PngRead.h"
 #include "support/ScopedEnv.h"
+#include "support/ScriptedPresentation.h"
 #include "support/Session.h"
 
 namespace {
@@ -34,9 +35,9 @@ const std::string kPictureOfOrbital1 = kOpenBenzeneResults + "3\n1\n";
 fs::path GoldenPath(const std::string& name) { return fs::path(ORVANE_GOLDEN_DIR) / (kSoftEdition ? "orvane-soft" : "orvane") / name; }
 
 // The screen as it stands, compared pixel for pixel with a golden image.
-void ExpectScreenIsGolden(const std::string& name) {
+void ExpectScreenIsGolden(const Framebuffer& screen, const std::string& name) {
     const fs::path path = GoldenPath(name);
-    const std::vector<std::uint8_t> png = EncodePng(FramePixels(), kScreenWidth, kScreenHeight, EgaPalette());
+    const std::vector<std::uint8_t> png = EncodePng(screen.Pixels(), kScreenWidth, kScreenHeight, EgaPalette());
     if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
@@ -50,7 +51,7 @@ void ExpectScreenIsGolden(const std::string& name) {
     EXPECT_EQ(golden->palette, EgaPalette());
     int differing = 0;
     int first = -1;
-    const auto frame = FramePixels();
+    const auto frame = screen.Pixels();
     for (std::size_t i = 0; i < frame.size(); ++i)
         if (frame[i] != golden->indices[i]) {
             if (first < 0) first = static_cast<int>(i);
@@ -87,13 +88,13 @@ struct Seen {
 };
 
 // Item 3's picture of benzene's orbital 1 as it stands on the screen.
-Seen MeasureOrbital1() {
+Seen MeasureOrbital1(const Framebuffer& screen) {
     Seen seen{639, 0};
-    while (seen.edge > 319 && GetPixel(seen.edge, 239) == 0) --seen.edge;
+    while (seen.edge > 319 && screen.GetPixel(seen.edge, 239) == 0) --seen.edge;
     int rows = 0;
     for (int y = 400; y < 480; ++y) {
         bool lit = false;
-        for (int x = 0; x < 640; ++x) lit = lit || GetPixel(x, y) != 0;
+        for (int x = 0; x < 640; ++x) lit = lit || screen.GetPixel(x, y) != 0;
         rows += lit ? 1 : 0;
     }
     seen.textSize = rows % 7 == 0 ? rows / 7 : -rows;
@@ -106,26 +107,23 @@ int AtomSixEdge(int scale, int radius) { return 319 + scale + radius; }
 
 class GraphicsSession : public ::testing::Test {
 protected:
-    void TearDown() override {
-        // Input the session left undelivered must not reach the next test.
-        while (HeadlessInputPending() > 0) {
-            ASSERT_TRUE(OpenPresentation(""));
-            while (PresentationKeys().KeyWaiting()) (void)PresentationKeys().TakeKey();
-            ClosePresentation();
-        }
-    }
+    SessionResult Run(const std::string& input) { return RunSession(input, display_->presentation); }
+
+    std::unique_ptr<ScriptedDisplay> display_ = std::make_unique<ScriptedDisplay>();
+    const Framebuffer& frame = display_->frame;
+    ScriptedPresentation& window = display_->presentation;
 };
 
 TEST_F(GraphicsSession, BenzeneOrbital1IsGolden) {
-    SessionResult r = RunSession(kPictureOfOrbital1 + "\x1b" "0\n0\n");
+    SessionResult r = Run(kPictureOfOrbital1 + "\x1b" "0\n0\n");
     ExpectBackAtTheMenus(r);
-    ExpectScreenIsGolden("benzene-orbital-1.png");
+    ExpectScreenIsGolden(frame, "benzene-orbital-1.png");
 }
 
 TEST_F(GraphicsSession, BenzeneAllOrbitalsIsGolden) {
-    SessionResult r = RunSession(kOpenBenzeneResults + "4\n\n0\n0\n");
+    SessionResult r = Run(kOpenBenzeneResults + "4\n\n0\n0\n");
     ExpectBackAtTheMenus(r);
-    ExpectScreenIsGolden("benzene-all-orbitals.png");
+    ExpectScreenIsGolden(frame, "benzene-all-orbitals.png");
 }
 
 struct ZoomCase {
@@ -138,46 +136,46 @@ struct ZoomCase {
 TEST_F(GraphicsSession, ZoomKeysRedrawThePicture) {
     for (const ZoomCase& c : {ZoomCase{"", 20, 8, 1}, ZoomCase{"+", 30, 12, 2}, ZoomCase{"++", 45, 18, 2}, ZoomCase{"*", 20, 12, 1},
                               ZoomCase{"+-", 20, 8, 1}, ZoomCase{"*/x", 20, 8, 1}, ZoomCase{"-", 13, 5, 1}}) {
-        SessionResult r = RunSession(kPictureOfOrbital1 + c.keys + "\x1b" "0\n0\n");
+        SessionResult r = Run(kPictureOfOrbital1 + c.keys + "\x1b" "0\n0\n");
         SCOPED_TRACE(std::string("keys ") + c.keys);
         ExpectBackAtTheMenus(r);
-        const Seen seen = MeasureOrbital1();
+        const Seen seen = MeasureOrbital1(frame);
         EXPECT_EQ(seen.edge, AtomSixEdge(c.scale, c.lobeRadius));
         EXPECT_EQ(seen.textSize, c.textSize);
     }
 }
 
 TEST_F(GraphicsSession, EachPictureStartsAtScale20AndLobeFactor1) {
-    SessionResult r = RunSession(kPictureOfOrbital1 + "+*\x1b" "3\n1\n\x1b" "0\n0\n");
+    SessionResult r = Run(kPictureOfOrbital1 + "+*\x1b" "3\n1\n\x1b" "0\n0\n");
     ExpectBackAtTheMenus(r);
-    ExpectScreenIsGolden("benzene-orbital-1.png");
+    ExpectScreenIsGolden(frame, "benzene-orbital-1.png");
 }
 
 TEST_F(GraphicsSession, KeysTypedInTheWindowReachThePicture) {
-    QueueHeadlessKey('+');
-    QueueHeadlessKey(27);
-    SessionResult r = RunSession(kPictureOfOrbital1 + "0\n0\n");
+    window.QueueKey('+');
+    window.QueueKey(27);
+    SessionResult r = Run(kPictureOfOrbital1 + "0\n0\n");
     ExpectBackAtTheMenus(r);
-    EXPECT_EQ(MeasureOrbital1().edge, AtomSixEdge(30, 12));
+    EXPECT_EQ(MeasureOrbital1(frame).edge, AtomSixEdge(30, 12));
 }
 
 TEST_F(GraphicsSession, TheCloseButtonEndsThePictureOfOneOrbital) {
-    QueueHeadlessCloseButton();
-    SessionResult r = RunSession(kPictureOfOrbital1 + "0\n0\n");
+    window.QueueCloseButton();
+    SessionResult r = Run(kPictureOfOrbital1 + "0\n0\n");
     ExpectBackAtTheMenus(r);
-    ExpectScreenIsGolden("benzene-orbital-1.png");
+    ExpectScreenIsGolden(frame, "benzene-orbital-1.png");
 }
 
 TEST_F(GraphicsSession, TheCloseButtonEndsTheWaitOfAllOrbitals) {
-    QueueHeadlessCloseButton();
-    SessionResult r = RunSession(kOpenBenzeneResults + "4\n0\n0\n");
+    window.QueueCloseButton();
+    SessionResult r = Run(kOpenBenzeneResults + "4\n0\n0\n");
     ExpectBackAtTheMenus(r);
 }
 
 TEST_F(GraphicsSession, EnterTypedInTheWindowEndsTheWaitOfAllOrbitals) {
-    QueueHeadlessKey('z');
-    QueueHeadlessKey(13);
-    SessionResult r = RunSession(kOpenBenzeneResults + "4\n0\n0\n");
+    window.QueueKey('z');
+    window.QueueKey(13);
+    SessionResult r = Run(kOpenBenzeneResults + "4\n0\n0\n");
     ExpectBackAtTheMenus(r);
 }
 
@@ -187,14 +185,14 @@ TEST_F(GraphicsSession, F12SavesThePictureAsTheUserSeesIt) {
     fs::create_directories(dir);
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
-    QueueHeadlessSaveKey();
-    QueueHeadlessKey('+');
-    QueueHeadlessSaveKey();
-    QueueHeadlessKey(27);
-    SessionResult r = RunSession(kPictureOfOrbital1 + "0\n0\n");
+    window.QueueSaveKey();
+    window.QueueKey('+');
+    window.QueueSaveKey();
+    window.QueueKey(27);
+    SessionResult r = Run(kPictureOfOrbital1 + "0\n0\n");
     fs::current_path(previous);
     ExpectBackAtTheMenus(r);
-    EXPECT_EQ(PresentationTitle(), "ORVANE - image enregistrée : BENZENE-2.png");
+    EXPECT_EQ(window.Title(), "ORVANE - image enregistrée : BENZENE-2.png");
     const auto saved = ReadPngFile(dir / "BENZENE-1.png");
     const auto golden = ReadPngFile(GoldenPath("benzene-orbital-1.png"));
     ASSERT_TRUE(saved && golden);
@@ -202,7 +200,7 @@ TEST_F(GraphicsSession, F12SavesThePictureAsTheUserSeesIt) {
     EXPECT_EQ(saved->palette, golden->palette);
     const auto zoomed = ReadPngFile(dir / "BENZENE-2.png");
     ASSERT_TRUE(zoomed);
-    EXPECT_TRUE(std::equal(zoomed->indices.begin(), zoomed->indices.end(), FramePixels().begin())) << "the picture at scale 30";
+    EXPECT_TRUE(std::equal(zoomed->indices.begin(), zoomed->indices.end(), frame.Pixels().begin())) << "the picture at scale 30";
     fs::remove_all(dir);
 }
 
@@ -214,42 +212,42 @@ TEST_F(GraphicsSession, F11ShowsTheLevelDiagram) {
     fs::create_directories(dir);
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
-    QueueHeadlessDiagramKey();
-    QueueHeadlessSaveKey();
-    QueueHeadlessKey(27);
-    SessionResult r = RunSession(kPictureOfOrbital1 + "0\n0\n");
+    window.QueueDiagramKey();
+    window.QueueSaveKey();
+    window.QueueKey(27);
+    SessionResult r = Run(kPictureOfOrbital1 + "0\n0\n");
     fs::current_path(previous);
     ExpectBackAtTheMenus(r);
     const auto diagram = ReadPngFile(GoldenPath("benzene-levels.png"));
     const auto saved = ReadPngFile(dir / "BENZENE-1.png");
     ASSERT_TRUE(diagram && saved);
     EXPECT_EQ(saved->indices, diagram->indices) << "F12 saved the diagram shown";
-    EXPECT_TRUE(std::equal(diagram->indices.begin(), diagram->indices.end(), PresentedPixels().begin()));
-    ExpectScreenIsGolden("benzene-orbital-1.png");  // the picture itself untouched
+    EXPECT_TRUE(std::equal(diagram->indices.begin(), diagram->indices.end(), window.PresentedPixels().begin()));
+    ExpectScreenIsGolden(frame, "benzene-orbital-1.png");  // the picture itself untouched
     fs::remove_all(dir);
 
     // Twice: the picture again; in the all-orbitals view too.
-    QueueHeadlessDiagramKey();
-    QueueHeadlessDiagramKey();
-    r = RunSession(kOpenBenzeneResults + "4\n\n0\n0\n");
+    window.QueueDiagramKey();
+    window.QueueDiagramKey();
+    r = Run(kOpenBenzeneResults + "4\n\n0\n0\n");
     ExpectBackAtTheMenus(r);
-    ExpectScreenIsGolden("benzene-all-orbitals.png");
-    EXPECT_TRUE(std::equal(PresentedPixels().begin(), PresentedPixels().end(), FramePixels().begin()));
+    ExpectScreenIsGolden(frame, "benzene-all-orbitals.png");
+    EXPECT_TRUE(std::equal(window.PresentedPixels().begin(), window.PresentedPixels().end(), frame.Pixels().begin()));
 }
 
 TEST_F(GraphicsSession, PicturesAgainAndAgainInOneRun) {
     std::string script = kOpenBenzeneResults;
     for (int i = 0; i < 3; ++i) script += "3\n1\n+\x1b" "4\n\n";
-    SessionResult r = RunSession(script + "3\n2\n\x1b" "0\n0\n");
+    SessionResult r = Run(script + "3\n2\n\x1b" "0\n0\n");
     ExpectBackAtTheMenus(r);
 }
 
 TEST_F(GraphicsSession, TheEndOfInputWhilePicturesAreOpenEndsTheRun) {
     for (const std::string& script : {kPictureOfOrbital1 + "++", kOpenBenzeneResults + "4\n"}) {
-        SessionResult r = RunSession(script);
+        SessionResult r = Run(script);
         EXPECT_EQ(r.exitCode, 0);
     }
-    SessionResult r = RunSession(kPictureOfOrbital1 + "\x1b" "0\n0\n");
+    SessionResult r = Run(kPictureOfOrbital1 + "\x1b" "0\n0\n");
     ExpectBackAtTheMenus(r);
 }
 
@@ -257,7 +255,9 @@ TEST_F(GraphicsSession, WithoutADisplayThePicturesSaySoAndWaitForEnter) {
     ScopedEnv display("DISPLAY", nullptr);
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
-    SessionResult r = RunSession(kPictureOfOrbital1 + "\n4\n\n0\n0\n", GraphicsBackend::Window);
+    Framebuffer shown;
+    WindowPresentation real(shown);
+    SessionResult r = RunSession(kPictureOfOrbital1 + "\n4\n\n0\n0\n", real);
     ExpectBackAtTheMenus(r);
     int messages = 0;
     for (const auto& screen : r.screens) {

@@ -1,6 +1,7 @@
 // Whole sessions of the program driven by scripted input, both editions.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/Memory.h"
 #include "shell/Program.h"
 #include "support/ScriptedConsole.h"
+#include "support/ScriptedPresentation.h"
 #include "support/Session.h"
 
 namespace {
@@ -142,7 +144,8 @@ namespace {
 
 TEST(Start, WithoutACoprocessorOrvaneRefusesToStart) {
     ScriptedConsole s("\n0\n");
-    const int code = RunProgram(s.console, std::nullopt, false);
+    const auto display = std::make_unique<ScriptedDisplay>();
+    const int code = RunProgram(s.console, display->presentation, std::nullopt, false);
     if (kSoftEdition) {
         EXPECT_EQ(code, 0);  // the software arithmetic needs none
         EXPECT_NE(s.Row(13).find("Votre choix"), std::string::npos);

@@ -1,6 +1,7 @@
 // The results menu and its reports, in whole sessions and on prepared results.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "results/ResultsMenu.h"
 #include "support/Molecules.h"
 #include "support/ScriptedConsole.h"
+#include "support/ScriptedPresentation.h"
 #include "support/Session.h"
 
 namespace {
@@ -132,7 +134,8 @@ TEST(ResultsMenu, ItemsThatNeedTwoOrbitalsRefuseOneAtom) {
     m.AddAtom("N1   ", 1, Real(0), Real(0));
     ASSERT_TRUE(Compute(m, table, s.console));
     s.console.ClearScreen();
-    ResultsMenu(table, m, s.console);
+    const auto display = std::make_unique<ScriptedDisplay>();
+    ResultsMenu(table, m, s.console, display->presentation);
     EXPECT_NE(s.output.str().find("Il faut au moins deux orbitales pour une transition."), std::string::npos);
 }
 
@@ -154,7 +157,8 @@ struct Prepared {
 
 TEST(EnergyList, DegeneracyIsMeasuredFromTheGroupsFirstLevel) {
     Prepared p({"1.0012", "1.0006", "1.0"}, "1\n\n0\n");
-    ResultsMenu(p.table, p.m, p.s.console);
+    const auto display = std::make_unique<ScriptedDisplay>();
+    ResultsMenu(p.table, p.m, p.s.console, display->presentation);
     const auto screens = SplitRecord(p.s.output.str());
     ASSERT_GE(screens.size(), 2u);
     EXPECT_EQ(screens[1], (Rows{"1.000 g=2", "1.001"}));
@@ -166,7 +170,8 @@ TEST(EnergyList, TwentyEntriesPerColumn) {
     std::vector<const char*> energies;
     for (const auto& t : texts) energies.push_back(t.c_str());
     Prepared p(energies, "1\n\n0\n");
-    ResultsMenu(p.table, p.m, p.s.console);
+    const auto display = std::make_unique<ScriptedDisplay>();
+    ResultsMenu(p.table, p.m, p.s.console, display->presentation);
     const auto screens = SplitRecord(p.s.output.str());
     ASSERT_GE(screens.size(), 2u);
     const Rows& list = screens[1];
@@ -188,7 +193,8 @@ TEST(BondIndexList, LongListsGoOnInFurtherScreens) {
     m.AllocateResults();
     for (int i = 1; i <= 18; ++i)
         for (int j = 1; j <= 18; ++j) m.Vector(i)[j] = Real(0);
-    ResultsMenu(table, m, s.console);
+    const auto display = std::make_unique<ScriptedDisplay>();
+    ResultsMenu(table, m, s.console, display->presentation);
     const auto screens = SplitRecord(s.output.str());
     ASSERT_GE(screens.size(), 4u);
     const Rows& first = screens[2];

@@ -12,9 +12,9 @@
 using PixelSet = std::set<std::pair<int, int>>;
 
 // Every pixel that is not black, as (x, y).
-inline PixelSet LitPixels() {
+inline PixelSet LitPixels(const Framebuffer& screen) {
     PixelSet lit;
-    const auto frame = FramePixels();
+    const auto frame = screen.Pixels();
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
             if (frame[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] != 0) lit.insert({x, y});
@@ -28,7 +28,7 @@ struct Sector {
     int lit = 0;
     int total = 0;
 };
-inline Sector CountSector(int cx, int cy, double r0, double r1, double angle, double spread = 80) {
+inline Sector CountSector(const Framebuffer& screen, int cx, int cy, double r0, double r1, double angle, double spread = 80) {
     Sector s;
     const int reach = static_cast<int>(std::ceil(r1));
     for (int dy = -reach; dy <= reach; ++dy) {
@@ -40,7 +40,7 @@ inline Sector CountSector(int cx, int cy, double r0, double r1, double angle, do
             while (diff < -180) diff += 360;
             if (std::fabs(diff) > spread) continue;
             ++s.total;
-            if (GetPixel(cx + dx, cy + dy) != 0) ++s.lit;
+            if (screen.GetPixel(cx + dx, cy + dy) != 0) ++s.lit;
         }
     }
     return s;

@@ -1,5 +1,6 @@
 #include "support/Session.h"
 
+#include <memory>
 #include <sstream>
 
 #include "common/Cp437.h"
@@ -23,13 +24,17 @@ std::vector<std::vector<std::string>> SplitRecord(const std::string& record) {
     return screens;
 }
 
-SessionResult RunSession(const std::string& input, GraphicsBackend graphics) {
-    SetGraphicsBackend(graphics);
+SessionResult RunSession(const std::string& input) {
+    const auto display = std::make_unique<ScriptedDisplay>();
+    return RunSession(input, display->presentation);
+}
+
+SessionResult RunSession(const std::string& input, Presentation& presentation) {
     std::ostringstream output;
     PipeDevice device(input, output);
     Console console(device);
     SessionResult result;
-    result.exitCode = RunProgram(console);
+    result.exitCode = RunProgram(console, presentation);
     console.Finish();
     result.finalScreen = console.GetScreen();
     result.record = output.str();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/Presentation.h"
+#include "support/ScriptedPresentation.h"
 #include "platform/Screen.h"
 
 struct SessionResult {
@@ -22,9 +23,10 @@ struct SessionResult {
     const std::vector<std::string>* FirstScreenWith(const std::string& text) const;
 };
 
-// `input` is what the user types: "\n" ends a line. Pictures go to the
-// headless presentation unless the session asks for a real window.
-SessionResult RunSession(const std::string& input, GraphicsBackend graphics = GraphicsBackend::Headless);
+// `input` is what the user types: "\n" ends a line. Pictures go to
+// `presentation`, or to a scripted display of the session's own.
+SessionResult RunSession(const std::string& input, Presentation& presentation);
+SessionResult RunSession(const std::string& input);
 
 // Splits a screen record (the output of a piped run) into screens.
 std::vector<std::vector<std::string>> SplitRecord(const std::string& record);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -19,18 +20,18 @@
 
 namespace {
 
-void Write(const std::filesystem::path& path, int height) {
-    const auto png = EncodePng(FramePixels().first(static_cast<std::size_t>(kScreenWidth) * static_cast<std::size_t>(height)), kScreenWidth, height, EgaPalette());
+void Write(const Framebuffer& screen, const std::filesystem::path& path, int height) {
+    const auto png = EncodePng(screen.Pixels().first(static_cast<std::size_t>(kScreenWidth) * static_cast<std::size_t>(height)), kScreenWidth, height, EgaPalette());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     std::printf("%s\n", path.string().c_str());
 }
 
 // A text screen as a text mode shows it: 80 x 25 cells of 8 x 16 pixels.
-void DrawText(const Screen& screen) {
-    InitGraph();
-    SetColor(7);
-    SetTextJustify(kLeftText, kTopText);
-    for (int row = 1; row <= Screen::kRows; ++row) OutTextXY(0, (row - 1) * 16 + 4, screen.Row(row));
+void DrawText(Framebuffer& picture, const Screen& screen) {
+    picture.InitGraph();
+    picture.SetColor(7);
+    picture.SetTextJustify(kLeftText, kTopText);
+    for (int row = 1; row <= Screen::kRows; ++row) picture.OutTextXY(0, (row - 1) * 16 + 4, screen.Row(row));
 }
 
 // Calls `shot` with the number of each wait for input.
@@ -45,10 +46,10 @@ private:
     int waits_ = 0;
 };
 
-void Session(const std::string& input, const std::function<void(int, const Screen&)>& shot) {
+void Session(Presentation& presentation, const std::string& input, const std::function<void(int, const Screen&)>& shot) {
     Camera camera(input, shot);
     Console console(camera);
-    RunProgram(console);
+    RunProgram(console, presentation);
 }
 
 }  // namespace
@@ -60,20 +61,22 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
-    SetGraphicsBackend(GraphicsBackend::Headless);
+    const auto text = std::make_unique<Framebuffer>();
+    const auto graphics = std::make_unique<Framebuffer>();
+    HeadlessPresentation presentation(*graphics);
     // Title, main menu with benzene, the diagonalisation, the energy list.
-    Session("\n4\n3\n\n9\n1\n\n0\n0\n", [&](int wait, const Screen& screen) {
+    Session(presentation, "\n4\n3\n\n9\n1\n\n0\n0\n", [&](int wait, const Screen& screen) {
         const char* names[] = {nullptr, "title", nullptr, "main-menu", "diagonalisation", "results-menu", "energies"};
         if (wait < 7 && names[wait] != nullptr) {
-            DrawText(screen);
-            Write(dir / (std::string(names[wait]) + ".png"), 400);
+            DrawText(*text, screen);
+            Write(*text, dir / (std::string(names[wait]) + ".png"), 400);
         }
     });
     // Naphthalene's lowest orbital and all its orbitals.
     int pictures = 0;
-    Session("\n1\nNAPHTALENE\n3\n\n9\n3\n1\n\x1b" "4\n\n0\n0\n", [&](int, const Screen&) {
-        if (!PresentationIsOpen()) return;
-        Write(dir / (++pictures == 1 ? "naphthalene-orbital-1.png" : "naphthalene-all-orbitals.png"), kScreenHeight);
+    Session(presentation, "\n1\nNAPHTALENE\n3\n\n9\n3\n1\n\x1b" "4\n\n0\n0\n", [&](int, const Screen&) {
+        if (!presentation.IsOpen()) return;
+        Write(*graphics, dir / (++pictures == 1 ? "naphthalene-orbital-1.png" : "naphthalene-all-orbitals.png"), kScreenHeight);
     });
     return 0;
 }
