@@ -6,6 +6,8 @@ set(ORVANE_BASE_SOURCES
   common/Format.cpp
   platform/Files.cpp
 )
+# What does not depend on the edition, built once: the console, the window,
+# the framebuffer and its presentation, the mouse module, the clock.
 set(ORVANE_PLATFORM_SOURCES
   platform/Screen.cpp
   platform/Console.cpp
@@ -20,6 +22,8 @@ set(ORVANE_PLATFORM_SOURCES
   graphics/Font8x8.cpp
   graphics/Png.cpp
   graphics/Presentation.cpp
+  editor/Mouse.cpp
+  shell/Chronometer.cpp
 )
 # The model and the computation: they take no console and never wait.
 set(ORVANE_ENGINE_SOURCES
@@ -47,12 +51,10 @@ set(ORVANE_EDITION_SOURCES
   results/ResultsMenu.cpp
   editor/GraphicEditor.cpp
   editor/Pcx.cpp
-  editor/Mouse.cpp
   graphics/GraphicsMode.cpp
   graphics/Pictures.cpp
   graphics/LevelDiagram.cpp
   graphics/PictureFiles.cpp
-  shell/Chronometer.cpp
   shell/TitleScreen.cpp
   shell/Workbench.cpp
   shell/Program.cpp

@@ -2,10 +2,6 @@
 
 #include <array>
 
-#include "common/Edition.h"
-
-inline namespace ORVANE_EDITION {
-
 namespace {
 
 using Rows = std::array<std::uint16_t, 16>;
@@ -51,7 +47,6 @@ void Mouse::MakeShapes() {
                      {0xFFFF, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0x8001, 0xFFFF});
 }
 
-
 bool Mouse::MouseInit() {
     MakeShapes();
     return driver_ != nullptr && driver_->Reset(maxX_, maxY_);
@@ -89,5 +84,3 @@ void Mouse::MouseDone() {
                         &CrossCursor, &BoxCursor})
         shape->reset();
 }
-
-}  // inline namespace ORVANE_EDITION

@@ -6,10 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/Edition.h"
 #include "platform/MouseDriver.h"
-
-inline namespace ORVANE_EDITION {
 
 using CursorShape = PointerShape;
 
@@ -58,5 +55,3 @@ private:
     int maxX_;
     int maxY_;
 };
-
-}  // inline namespace ORVANE_EDITION

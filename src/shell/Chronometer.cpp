@@ -1,9 +1,5 @@
 #include "shell/Chronometer.h"
 
-#include "common/Edition.h"
-
-inline namespace ORVANE_EDITION {
-
 Real48 Chronometer::SecondsOfDay(const TimeOfDay& t) {
     const Real48 a = Real48(static_cast<int>(t.hundredths)) / Real48(100);
     const Real48 b = Real48(static_cast<int>(t.hours)) * Real48(3600) + Real48(static_cast<int>(t.minutes)) * Real48(60);
@@ -15,5 +11,3 @@ Real48 Chronometer::ElapsedBetween(Real48 start, Real48 now) {
     if (elapsed < Real48(0)) elapsed = elapsed + Real48(86400);
     return elapsed;
 }
-
-}  // inline namespace ORVANE_EDITION

@@ -1,11 +1,8 @@
 // Times the diagonalisation on the platform's time of day.
 #pragma once
 
-#include "common/Edition.h"
 #include "common/Real48.h"
 #include "platform/Clock.h"
-
-inline namespace ORVANE_EDITION {
 
 class Chronometer {
 public:
@@ -19,5 +16,3 @@ public:
 
     Real48 Start;
 };
-
-}  // inline namespace ORVANE_EDITION
