@@ -93,10 +93,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     bool help = false;
     bool version = false;
     bool report = false;
+    bool importing = false;
     std::vector<std::string> files;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     app.add_flag("--report", report);
+    app.add_flag("--import", importing);
+    app.add_option("--smiles", result.import.smiles);
+    app.add_option("--name", result.import.options.name);
+    app.add_flag("--new-types", result.import.options.newTypes);
     app.add_option("--charge", result.charge);
     app.add_flag("--transitions", result.allTransitions);
     app.add_option("-o", result.output);
@@ -141,8 +146,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.action = CommandLine::Action::Version;
     } else if (couplingsTemplate) {
         result.action = CommandLine::Action::CouplingsTemplate;
-    } else if (report || !result.picturesDir.empty()) {
-        if (files.empty()) return fault(std::string(report ? "--report" : "--pictures") + " attend au moins un fichier de molécule");
+    }
+    if (result.action != CommandLine::Action::Run) return result;
+    const bool smiles = app.count("--smiles") != 0;
+    if (smiles && result.import.smiles.empty()) return fault("--smiles attend une chaîne SMILES");
+    if (app.count("--name") != 0 && !smiles) return fault("--name va avec --smiles");
+    result.chargeGiven = app.count("--charge") != 0;
+    if (importing) {
+        if (report || !result.picturesDir.empty()) return fault("--import ne va pas avec --report ni --pictures");
+        if (files.empty() && !smiles) return fault("--import attend au moins un fichier de molécule ou --smiles");
+        if (result.chargeGiven || result.allTransitions || app.count("--format") != 0 || result.frenchCsv || result.summary || result.print)
+            return fault("--charge, --transitions, --format, --csv-fr, --summary et --print vont avec --report ou --pictures");
+        result.action = CommandLine::Action::Import;
+        result.reportFiles = files;
+        return result;
+    }
+    if (report || !result.picturesDir.empty()) {
+        if (files.empty() && !smiles) return fault(std::string(report ? "--report" : "--pictures") + " attend au moins un fichier de molécule");
         result.textReport = report;
         if (result.frenchCsv && app.count("--format") == 0) result.format = "csv";
         if (result.format != "text" && result.format != "csv" && result.format != "json")
@@ -154,9 +174,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv ||
          result.summary || result.print) &&
         !report)
-        return fault("--charge, --transitions, --format, --csv-fr, --summary, --print et -o vont avec --report ou --pictures");
+        return fault("--charge, --transitions, --format, --csv-fr, --summary, --print et -o vont avec --report, --pictures ou --import");
     if (files.size() > 1) return fault("un seul fichier de molécule est permis, « " + files[1] + " » est de trop");
-    if (!files.empty()) result.moleculeFile = files.front();
+    if (smiles && !files.empty()) return fault("--smiles et le fichier « " + files.front() + " » : une seule molécule est permise");
+    if (!files.empty() && !HasMoleculeExtension(files.front()) && ImportableFileName(files.front()))
+        result.import.file = files.front();
+    else if (!files.empty())
+        result.moleculeFile = files.front();
     return result;
 }
 

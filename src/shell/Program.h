@@ -12,14 +12,17 @@ class Console;
 inline namespace ORVANE_EDITION {
 
 class CouplingTable;
+struct ImportRequest;
 
 // The whole program on the given console: title screen, main menu, memory
 // check. Returns the exit code. orvane needs the processor's extended floating
 // point and refuses to start without it. `initialMolecule` (code page 437,
 // without extension) is loaded after the title screen, as choice 1 would.
 // `couplings`, when given, replaces the usual coupling constants at the start.
+// `import`, when given, is converted in place of `initialMolecule`.
 int RunProgram(Console& console, const std::optional<std::string>& initialMolecule = std::nullopt,
-               bool coprocessorPresent = HasNumericCoprocessor(), const CouplingTable* couplings = nullptr);
+               bool coprocessorPresent = HasNumericCoprocessor(), const CouplingTable* couplings = nullptr,
+               const ImportRequest* import = nullptr);
 
 // The end-of-run check: the bell and both figures when they differ, then a
 // wait for Enter; nothing when they agree.
