@@ -9,6 +9,7 @@
 #include <openbabel/obiter.h>
 #include <openbabel/op.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -155,7 +156,7 @@ std::vector<PiAtom> FindPiSystem(OpenBabel::OBMol& mol) {
         if (InMultipleBond(atom)) {
             p = {&atom, Role::Bonded, 1};
         } else if (atom.GetAtomicNum() == 6 && atom.GetTotalDegree() == 3 &&
-                   (atom.GetFormalCharge() != 0 || atom.GetSpinMultiplicity() != 0)) {
+                   (atom.GetFormalCharge() != 0 || atom.GetSpinMultiplicity() != 0 || atom.GetTotalValence() == 3)) {
             p = {&atom, Role::Centre, 4 - 3 - atom.GetFormalCharge()};
         }
     }
@@ -224,7 +225,7 @@ ImportEntry Convert(OpenBabel::OBMol& mol, const ImportOptions& options) {
         if (!type && options.newTypes) type = NewTypeName(p);
         if (!type) {
             entry.fault = "atome " + std::to_string(p.atom->GetIdx()) + " (" + Symbol(*p.atom) +
-                          ") sans type de la table ; --new-types le nommerait " + NewTypeName(p);
+                          ") sans type de la table (--new-types : " + NewTypeName(p) + ")";
             return entry;
         }
         types.push_back(*type);
@@ -313,6 +314,10 @@ ImportResult ImportText(std::string input, std::string_view format, const Import
         result.fault = "Open Babel ne lit pas le format « " + std::string(format) + " »";
         return result;
     }
+    if ((conversion.GetInFormat()->Flags() & READBINARY) == 0 && input.find('\0') != std::string::npos) {
+        result.fault = "fichier binaire, pas un texte au format « " + std::string(format) + " »";
+        return result;
+    }
     std::istringstream in(std::move(input));
     conversion.SetInStream(&in, false);
     std::vector<std::string> titles;
@@ -327,7 +332,7 @@ ImportResult ImportText(std::string input, std::string_view format, const Import
             if (position == 1) {
                 result.fault = format == "smi" || format == "smiles" || format == "can"
                                    ? "le SMILES est incorrect"
-                                   : "aucune molécule lisible au format « " + std::string(format) + " » (fichier tronqué ou incorrect)";
+                                   : "illisible au format « " + std::string(format) + " » : fichier tronqué ou incorrect";
                 return result;
             }
             ImportEntry entry;
@@ -386,7 +391,10 @@ ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
     }
     ImportOptions named = options;
     if (named.untitledName.empty()) named.untitledName = std::filesystem::path(path).stem().string();
-    return ImportText(std::string(bytes->begin(), bytes->end()), format->GetID(), named);
+    // The extension names the format for Open Babel as for the user.
+    std::string extension = std::filesystem::path(path).extension().string().substr(1);
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ImportText(std::string(bytes->begin(), bytes->end()), extension, named);
 }
 
 bool ImportableFileName(std::string_view path) {

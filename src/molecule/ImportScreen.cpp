@@ -64,7 +64,7 @@ void LoadOrImportMolecule(Molecule& molecule, std::string_view fileName, const I
             ImportOptions named = FirstOnly(options);
             named.untitledName = cp437::ToUtf8(fileName);
             if (const std::size_t slash = named.untitledName.rfind('/'); slash != std::string::npos) named.untitledName.erase(0, slash + 1);
-            ConvertOutsideCount(molecule, [&] { return ImportText(std::string(bytes->begin(), bytes->end()), "sdf", named); }, console);
+            ConvertOutsideCount(molecule, [&] { return ImportText(std::string(bytes->begin(), bytes->end()), "mol", named); }, console);
             return;
         }
     }

@@ -44,7 +44,9 @@ std::string LoadFaultText(const LoadResult& loaded) {
 
 }  // namespace
 
-ArgumentMolecules ReadArgument(const std::string& argument, const ImportOptions& options) {
+ArgumentMolecules ReadArgument(const std::string& argument, const ImportOptions& given) {
+    ImportOptions options = given;
+    options.name.clear();  // --name is the SMILES's
     if (!HasMoleculeExtension(argument) && ImportableFileName(argument)) return Gather(ImportFile(argument, options));
     const std::string name = MoleculeNameFromArgument(argument);
     Molecule molecule;
@@ -60,7 +62,7 @@ ArgumentMolecules ReadArgument(const std::string& argument, const ImportOptions&
         if (LooksLikeMolfile(text)) {
             ImportOptions named = options;
             named.untitledName = std::filesystem::path(argument).stem().string();
-            return Gather(ImportText(std::move(text), "sdf", named));
+            return Gather(ImportText(std::move(text), "mol", named));
         }
     }
     return ArgumentMolecules{{}, {LoadFaultText(loaded)}};
@@ -71,9 +73,9 @@ ArgumentMolecules ReadSmiles(const std::string& smiles, const ImportOptions& opt
 }
 
 int RunImports(const CommandLine& command) {
-    const std::string folder = command.output.empty() ? "." : command.output;
+    const std::filesystem::path folder = command.output;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
     int status = 0;
     std::set<std::string> written;  // two molecules of one name get two files
     auto import = [&](const std::string& label, const ArgumentMolecules& read) {
@@ -90,7 +92,7 @@ int RunImports(const CommandLine& command) {
             written.insert(molecule.name);
             Molecule m;
             PlaceImported(molecule, m);
-            const std::string path = (std::filesystem::path(folder) / (cp437::ToUtf8(m.Name) + ".MOL")).string();
+            const std::string path = (folder / (cp437::ToUtf8(m.Name) + ".MOL")).string();
             if (!ReplaceFile(path, EncodeMoleculeFile(m))) {
                 std::cerr << ProgramName() << ": impossible d'écrire « " << path << " »\n";
                 status = 1;

@@ -91,6 +91,11 @@ TEST_F(CommandLineRun, BadArgumentsAreRefusedOnOneLine) {
         {{"A.MOL", "B.MOL"}, "B.MOL"},
         {{"--help", "--frobnicate"}, "--frobnicate"},
         {{"A", "--", "-B"}, "-B"},
+        {{"--name", "X"}, "--name"},
+        {{"--import"}, "--import"},
+        {{"--import", "--report", "A.sdf"}, "--import"},
+        {{"--smiles", "c1ccccc1", "A.sdf"}, "A.sdf"},
+        {{"--import", "--charge", "1", "A.sdf"}, "--charge"},
     };
     for (const Case& c : cases) {
         const Run run = Start(c.arguments, "\n0\n");
