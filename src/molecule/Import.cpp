@@ -9,10 +9,19 @@
 #include <openbabel/obiter.h>
 #include <openbabel/op.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -21,6 +30,7 @@
 #include "common/Cp437.h"
 #include "common/Edition.h"
 #include "common/Real.h"
+#include "molecule/MoleculeFile.h"
 #include "platform/Files.h"
 
 inline namespace ORVANE_EDITION {
@@ -302,7 +312,7 @@ std::string Trimmed(std::string text) {
 
 }  // namespace
 
-ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options) {
+ImportResult ImportTextHere(std::string input, std::string_view format, const ImportOptions& options) {
     ImportResult result;
     if (Trimmed(input).empty()) {
         result.fault = "le fichier est vide";
@@ -370,7 +380,9 @@ ImportResult ImportText(std::string input, std::string_view format, const Import
     return result;
 }
 
-ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
+namespace {
+
+ImportResult ImportFileHere(const std::string& path, const ImportOptions& options) {
     ImportResult result;
     SilentOpenBabel silent;
     bool gzipped = false;
@@ -394,7 +406,184 @@ ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
     // The extension names the format for Open Babel as for the user.
     std::string extension = std::filesystem::path(path).extension().string().substr(1);
     for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return ImportText(std::string(bytes->begin(), bytes->end()), extension, named);
+    return ImportTextHere(std::string(bytes->begin(), bytes->end()), extension, named);
+}
+
+// ---- In a process of its own
+
+// Open Babel's readers are not made for hostile input (a malformed V3000
+// molfile makes the MDL reader read out of bounds): they run in a child
+// process, whose crash or endless loop costs the program one line of fault,
+// not its run. The child's allocations never touch the program's memory
+// count either. The result comes back through a pipe, each molecule as an
+// ORVANE molecule file.
+constexpr int kConversionSeconds = 30;
+
+void PutNumber(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+void PutText(std::string& out, std::string_view text) {
+    PutNumber(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+}
+
+std::string Encode(const ImportResult& result) {
+    std::string out;
+    PutText(out, result.fault);
+    PutNumber(out, static_cast<std::uint32_t>(result.entries.size()));
+    for (const ImportEntry& entry : result.entries) {
+        PutNumber(out, static_cast<std::uint32_t>(entry.position));
+        PutText(out, entry.fault);
+        PutNumber(out, entry.molecule ? 1u : 0u);
+        if (!entry.molecule) continue;
+        PutNumber(out, static_cast<std::uint32_t>(entry.molecule->charge));
+        PutNumber(out, entry.molecule->drawn ? 1u : 0u);
+        Molecule m;
+        PlaceImported(*entry.molecule, m);
+        const std::vector<std::uint8_t> file = EncodeMoleculeFile(m);
+        PutText(out, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    }
+    return out;
+}
+
+struct Decoder {
+    std::string_view bytes;
+    bool ok = true;
+    std::uint32_t Number() {
+        if (bytes.size() < 4) {
+            ok = false;
+            return 0;
+        }
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+        bytes.remove_prefix(4);
+        return value;
+    }
+    std::string Text() {
+        const std::uint32_t size = Number();
+        if (!ok || bytes.size() < size) {
+            ok = false;
+            return {};
+        }
+        std::string text(bytes.substr(0, size));
+        bytes.remove_prefix(size);
+        return text;
+    }
+};
+
+std::optional<ImportResult> Decode(std::string_view bytes) {
+    Decoder in{bytes};
+    ImportResult result;
+    result.fault = in.Text();
+    const std::uint32_t count = in.Number();
+    for (std::uint32_t i = 0; in.ok && i < count; ++i) {
+        ImportEntry entry;
+        entry.position = static_cast<int>(in.Number());
+        entry.fault = in.Text();
+        if (in.Number() != 0) {
+            ImportedMolecule m;
+            m.charge = static_cast<int>(in.Number());
+            m.drawn = in.Number() != 0;
+            const std::string file = in.Text();
+            Molecule molecule;
+            if (!in.ok || DecodeMoleculeFile(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), molecule) != FileFault::None)
+                return std::nullopt;
+            m.name = molecule.Name;
+            m.atoms = molecule.Atoms();
+            m.bonds = molecule.Bonds();
+            entry.molecule = std::move(m);
+        }
+        result.entries.push_back(std::move(entry));
+    }
+    if (!in.ok || !in.bytes.empty()) return std::nullopt;
+    return result;
+}
+
+// The child: quiet, ended by the signals that end the program, and gone
+// without running anything of the parent's at its exit.
+[[noreturn]] void ConvertInChild(int out, const std::function<ImportResult()>& convert) {
+    for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE}) std::signal(signal, SIG_DFL);
+    const int nothing = ::open("/dev/null", O_RDWR);
+    if (nothing >= 0) {
+        ::dup2(nothing, STDIN_FILENO);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDERR_FILENO);
+    }
+    const std::string bytes = Encode(convert());
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(out, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(1);
+        sent += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+}
+
+ImportResult Isolated(const std::function<ImportResult()>& convert) {
+    ImportResult failed;
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        failed.fault = "la conversion ne peut pas être lancée";
+        return failed;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        failed.fault = "la conversion ne peut pas être lancée";
+        return failed;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        ConvertInChild(channel[1], convert);
+    }
+    ::close(channel[1]);
+    std::string bytes;
+    bool late = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConversionSeconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            late = true;
+            break;
+        }
+        pollfd wait{channel[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    if (late) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (late) {
+        failed.fault = "la conversion dépasse " + std::to_string(kConversionSeconds) + " secondes : fichier refusé";
+        return failed;
+    }
+    std::optional<ImportResult> result;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) result = Decode(bytes);
+    if (!result) {
+        failed.fault = "Open Babel s'est arrêté sur ce fichier : il est incorrect";
+        return failed;
+    }
+    return *std::move(result);
+}
+
+}  // namespace
+
+ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options) {
+    return Isolated([&] { return ImportTextHere(std::move(input), format, options); });
+}
+
+ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
+    return Isolated([&] { return ImportFileHere(path, options); });
 }
 
 bool ImportableFileName(std::string_view path) {

@@ -60,9 +60,13 @@ struct ImportResult {
 };
 
 // The text `input` in Open Babel's format `format` ("smi", "mol", "sdf" …).
+// Open Babel runs in a child process: whatever it meets, the caller gets a
+// result (a crash of the reader is a fault of the input) within 30 seconds.
 ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options);
 // The file at `path`, its format known from its extension.
 ImportResult ImportFile(const std::string& path, const ImportOptions& options);
+// ImportText in this process: for the fuzz target, which compares both.
+ImportResult ImportTextHere(std::string input, std::string_view format, const ImportOptions& options);
 
 // Open Babel reads files of this name, by its extension (".sdf", ".smi",
 // ".cml.gz" …). ORVANE's own ".MOL" counts as well: MDL molfiles share it.

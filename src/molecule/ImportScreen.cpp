@@ -9,7 +9,6 @@
 #include "molecule/MoleculeFile.h"
 #include "molecule/MoleculeFileScreen.h"
 #include "platform/Console.h"
-#include "platform/Memory.h"
 
 inline namespace ORVANE_EDITION {
 
@@ -18,24 +17,13 @@ namespace {
 // The largest molfile choice 1 converts: far beyond a molecule of 100 π atoms.
 constexpr std::size_t kLargestMolfile = 16u << 20;
 
-// Open Babel's tables, plug-ins and molecules are not the program's blocks:
-// the conversion runs outside the end-of-run memory count, and only the
-// molecule it gives is copied into counted memory.
-template <typename Read>
-void ConvertOutsideCount(Molecule& molecule, Read read, Console& console) {
-    std::optional<ImportResult> result;
-    {
-        UncountedAllocations outside;
-        result.emplace(read());
-    }
-    std::string fault = result->fault;
-    if (fault.empty() && result->entries.empty()) fault = "aucune molécule";
-    if (fault.empty() && !result->entries.front().molecule) fault = result->entries.front().fault;
-    if (fault.empty()) PlaceImported(*result->entries.front().molecule, molecule);
-    {
-        UncountedAllocations outside;
-        result.reset();
-    }
+// The first molecule into the empty molecule, or its fault said. Open Babel
+// ran in a process of its own: nothing of it is in the program's memory.
+void PlaceFirst(Molecule& molecule, const ImportResult& result, Console& console) {
+    std::string fault = result.fault;
+    if (fault.empty() && result.entries.empty()) fault = "aucune molécule";
+    if (fault.empty() && !result.entries.front().molecule) fault = result.entries.front().fault;
+    if (fault.empty()) PlaceImported(*result.entries.front().molecule, molecule);
     if (!fault.empty()) console.Notice(cp437::FromUtf8("Molécule refusée : " + fault + "."));
 }
 
@@ -47,13 +35,10 @@ ImportOptions FirstOnly(ImportOptions options) {
 }  // namespace
 
 void ImportMolecule(Molecule& molecule, const ImportRequest& request, Console& console) {
-    ConvertOutsideCount(
-        molecule,
-        [&] {
-            return request.file.empty() ? ImportText(request.smiles, "smi", FirstOnly(request.options))
-                                        : ImportFile(request.file, FirstOnly(request.options));
-        },
-        console);
+    PlaceFirst(molecule,
+               request.file.empty() ? ImportText(request.smiles, "smi", FirstOnly(request.options))
+                                    : ImportFile(request.file, FirstOnly(request.options)),
+               console);
 }
 
 void LoadOrImportMolecule(Molecule& molecule, std::string_view fileName, const ImportOptions& options, Console& console) {
@@ -64,7 +49,7 @@ void LoadOrImportMolecule(Molecule& molecule, std::string_view fileName, const I
             ImportOptions named = FirstOnly(options);
             named.untitledName = cp437::ToUtf8(fileName);
             if (const std::size_t slash = named.untitledName.rfind('/'); slash != std::string::npos) named.untitledName.erase(0, slash + 1);
-            ConvertOutsideCount(molecule, [&] { return ImportText(std::string(bytes->begin(), bytes->end()), "mol", named); }, console);
+            PlaceFirst(molecule, ImportText(std::string(bytes->begin(), bytes->end()), "mol", named), console);
             return;
         }
     }

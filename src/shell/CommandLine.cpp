@@ -40,7 +40,8 @@ std::string VersionLine() {
 
 std::string UsageText() {
     const std::string name = ProgramName();
-    return "Usage : " + name + " [OPTION] [MOLECULE[.MOL] | FICHIER | --smiles SMILES]\n"
+    return "Usage : " + name + " [OPTION] [MOLECULE[.MOL]]\n"
+           "        " + name + " [OPTION] FICHIER | --smiles SMILES [--name NOM]\n"
            "        " + name + " --report [--charge Q] [--transitions] [--format F] [-o CHEMIN] FICHIER...\n"
            "        " + name + " --import [--new-types] [-o DOSSIER] FICHIER... | --smiles S --name NOM\n"
            "\n"

@@ -64,7 +64,7 @@ TEST_F(CommandLineRun, HelpIsAFrenchUsageText) {
         EXPECT_EQ(run.exitCode, 0) << option;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out.rfind("Usage : " + kProgram + " [OPTION] [MOLECULE[.MOL]]\n", 0), 0u) << run.out;
-        for (const char* part : {"--version", "--help", "Hückel", "orvane-soft", "Real48", "Molécules d'exemple : "})
+        for (const char* part : {"--version", "--help", "Hückel", "orvane-soft", "Real48", "Molécules d'exemple : ", "--import", "--smiles", "--new-types"})
             EXPECT_NE(run.out.find(part), std::string::npos) << part;
         EXPECT_EQ(run.out.find('\f'), std::string::npos) << "no screen may be shown";
     }
