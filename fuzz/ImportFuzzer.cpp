@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.newTypes = size % 2 == 0;
     const char* format = LooksLikeMolfile(bytes) ? "mol" : "smi";
     const ImportResult result = ImportText(bytes, format, options);
-    if (result.fault.rfind("Open Babel s'est arrêté", 0) != 0 && result.fault.rfind("la conversion dépasse", 0) != 0)
+    if (result.fault.rfind("Open Babel s'est arrêté", 0) != 0 && result.fault.rfind("la conversion dure", 0) != 0)
         Require(Same(result, ImportTextHere(bytes, format, options)), "the child and this process disagree");
     if (!result.fault.empty()) {
         RequireOneLine(result.fault);

@@ -417,7 +417,6 @@ ImportResult ImportFileHere(const std::string& path, const ImportOptions& option
 // not its run. The child's allocations never touch the program's memory
 // count either. The result comes back through a pipe, each molecule as an
 // ORVANE molecule file.
-constexpr int kConversionSeconds = 30;
 
 void PutNumber(std::string& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
@@ -520,7 +519,9 @@ std::optional<ImportResult> Decode(std::string_view bytes) {
     ::_exit(0);
 }
 
-ImportResult Isolated(const std::function<ImportResult()>& convert) {
+}  // namespace
+
+ImportResult Isolated(const std::function<ImportResult()>& convert, int seconds) {
     ImportResult failed;
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) {
@@ -541,7 +542,7 @@ ImportResult Isolated(const std::function<ImportResult()>& convert) {
     ::close(channel[1]);
     std::string bytes;
     bool late = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConversionSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
@@ -564,7 +565,7 @@ ImportResult Isolated(const std::function<ImportResult()>& convert) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (late) {
-        failed.fault = "la conversion dépasse " + std::to_string(kConversionSeconds) + " secondes : fichier refusé";
+        failed.fault = "la conversion dure plus de " + std::to_string(seconds) + " s : fichier refusé";
         return failed;
     }
     std::optional<ImportResult> result;
@@ -576,14 +577,12 @@ ImportResult Isolated(const std::function<ImportResult()>& convert) {
     return *std::move(result);
 }
 
-}  // namespace
-
 ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options) {
-    return Isolated([&] { return ImportTextHere(std::move(input), format, options); });
+    return Isolated([&] { return ImportTextHere(std::move(input), format, options); }, kConversionSeconds);
 }
 
 ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
-    return Isolated([&] { return ImportFileHere(path, options); });
+    return Isolated([&] { return ImportFileHere(path, options); }, kConversionSeconds);
 }
 
 bool ImportableFileName(std::string_view path) {

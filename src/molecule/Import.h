@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,10 @@ struct ImportResult {
 ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options);
 // The file at `path`, its format known from its extension.
 ImportResult ImportFile(const std::string& path, const ImportOptions& options);
+// `convert` run in a child process, its result brought back; a child that
+// crashes, fails or takes longer than `seconds` gives a fault instead.
+inline constexpr int kConversionSeconds = 30;
+ImportResult Isolated(const std::function<ImportResult()>& convert, int seconds);
 // ImportText in this process: for the fuzz target, which compares both.
 ImportResult ImportTextHere(std::string input, std::string_view format, const ImportOptions& options);
 

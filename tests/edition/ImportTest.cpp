@@ -6,7 +6,10 @@
 #include <openbabel/obconversion.h>
 #include <openbabel/op.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +316,31 @@ TEST(Import, AFileOfAHundredThousandMoleculesIsRefusedQuickly) {
     EXPECT_EQ(Only(ImportText(file, "sdf", first), "first").name, "BENZENE");
 }
 
+TEST(Import, TheReaderRunsInAChildWhoseEndIsAFaultNotTheProgramsEnd) {
+    // A result comes back whole, molecules and faults in their order.
+    const ImportResult here = ImportTextHere("c1ccncc1 PYRIDINE\nCCC\n[cH-]1cccc1 CP\n", "smi", {});
+    const ImportResult there = Isolated([] { return ImportTextHere("c1ccncc1 PYRIDINE\nCCC\n[cH-]1cccc1 CP\n", "smi", {}); }, 10);
+    ASSERT_EQ(there.entries.size(), 3u);
+    ASSERT_EQ(here.entries.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(there.entries[i].fault, here.entries[i].fault);
+        EXPECT_EQ(there.entries[i].position, here.entries[i].position);
+        ASSERT_EQ(there.entries[i].molecule.has_value(), here.entries[i].molecule.has_value());
+        if (!here.entries[i].molecule) continue;
+        EXPECT_EQ(there.entries[i].molecule->name, here.entries[i].molecule->name);
+        EXPECT_EQ(there.entries[i].molecule->charge, here.entries[i].molecule->charge);
+        EXPECT_EQ(there.entries[i].molecule->drawn, here.entries[i].molecule->drawn);
+        Molecule a, b;
+        PlaceImported(*there.entries[i].molecule, a);
+        PlaceImported(*here.entries[i].molecule, b);
+        EXPECT_EQ(EncodeMoleculeFile(a), EncodeMoleculeFile(b));
+    }
+    EXPECT_EQ(there.entries[2].molecule->charge, -1);
+    // A reader that crashes, or never ends, costs one fault.
+    EXPECT_EQ(Isolated([]() -> ImportResult { std::abort(); }, 10).fault, "Open Babel s'est arrêté sur ce fichier : il est incorrect");
+    EXPECT_EQ(Isolated([]() -> ImportResult { for (;;) ::pause(); }, 1).fault, "la conversion dure plus de 1 s : fichier refusé");
+}
+
 TEST(Import, MolfilesAreToldFromOrvaneFiles) {
     EXPECT_TRUE(LooksLikeMolfile(MolfileOf("C=C", false)));
     EXPECT_TRUE(LooksLikeMolfile(MolfileOf("C=C", true)));
@@ -461,6 +489,7 @@ TEST(ImportSession, ChoiceOneConvertsAMolfileAndReadsOrvaneFilesAsBefore) {
     std::ofstream("TRONQUE.MOL", std::ios::binary) << MolfileOf("C=CC=C", false).substr(0, 120);
     fs::copy_file(fs::path(ORVANE_EXAMPLES_DIR) / "BENZENE.MOL", "BENZENE.MOL");
     const SessionResult s = RunSession("\n1\nBUTENE\n3\n\n1\nTRONQUE\n\n1\nBENZENE\n0\n");
+    EXPECT_EQ(s.exitCode, 0);
     EXPECT_NE(s.FirstScreenWith("                                      BUTENE"), nullptr);
     EXPECT_NE(s.FirstScreenWith("Molécule refusée : illisible au format « mol » : fichier tronqué ou incorrect."), nullptr);
     EXPECT_EQ(s.FinalRow(1).substr(38), "BENZENE");
