@@ -53,6 +53,11 @@ void RequireOneLine(const std::string& fault) {
 
 }  // namespace
 
+// Open Babel's readers leave what they built behind on some malformed input
+// (a bond of OBMol::AddBond): its blocks, not the conversion's, and in the
+// program they stay in the child process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libopenbabel.so\nleak:/openbabel/\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     ImportOptions options;

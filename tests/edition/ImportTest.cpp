@@ -103,6 +103,13 @@ ImportedMolecule Only(const ImportResult& result, const std::string& what) {
     return *result.entries.front().molecule;
 }
 
+// A linear polyene of n double bonds, 2n carbons.
+std::string Polyene(int n) {
+    std::string smiles;
+    for (int i = 0; i < n; ++i) smiles += "C=C";
+    return smiles;
+}
+
 struct Molecular {
     std::string name;
     std::string smiles;
@@ -137,7 +144,7 @@ const std::vector<Molecular> kTable = {
     {"CYCLOPENTADIENYLE", "[cH-]1cccc1", {{"C", 5}}, 5, -1, "CYCLOPENTADIENYLE"},
     {"TROPYLIUM", "[cH+]1cccccc1", {{"C", 7}}, 7, 1, ""},
     {"ALLYLE", "[CH2+]C=C", {{"C", 3}}, 2, 1, "ALLYLE"},
-    {"POLYENE100", "C=C" + [] { std::string s; for (int i = 1; i < 50; ++i) s += "C=C"; return s; }(), {{"C", 100}}, 99, 0, "POLYENE100"},
+    {"POLYENE100", Polyene(50), {{"C", 100}}, 99, 0, "POLYENE100"},
 };
 
 TEST(Import, TheTableOfMoleculesAsSmilesAndAsMolfiles) {
@@ -268,7 +275,7 @@ TEST(Import, FaultsAreOneClearLine) {
         {"blank", " \n\n", "smi", "le fichier est vide", ""},
         {"binary", binary, "sdf", "fichier binaire, pas un texte au format « sdf »", ""},
         {"saturated", "CCCC", "smi", "", "aucun atome conjugué : la molécule n'a pas de système π"},
-        {"too large", "C=C" + [] { std::string s; for (int i = 1; i < 51; ++i) s += "C=C"; return s; }(), "smi", "",
+        {"too large", Polyene(51), "smi", "",
          "trop grande : 102 atomes π, 100 au plus"},
         {"unknown format", "x", "nosuchformat", "Open Babel ne lit pas le format « nosuchformat »", ""},
     };
