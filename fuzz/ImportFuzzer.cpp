@@ -7,6 +7,8 @@
 // molecule. When Open Babel survived the bytes in the child, the conversion
 // runs again in this process, under the sanitizers and with coverage, and
 // must give the same result.
+#include <pthread.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +59,12 @@ void RequireOneLine(const std::string& fault) {
 // (a bond of OBMol::AddBond): its blocks, not the conversion's, and in the
 // program they stay in the child process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libopenbabel.so\nleak:/openbabel/\n"; }
+
+// A reader that reads out of bounds in the conversion's child is caught there
+// by the sanitizer, and the child's end is the fault the conversion reports;
+// the fuzzer's own death callback would leave a crash file for it all the same.
+extern "C" void __sanitizer_set_death_callback(void (*callback)());
+const int kQuietChildren = pthread_atfork(nullptr, nullptr, [] { __sanitizer_set_death_callback(nullptr); });
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
