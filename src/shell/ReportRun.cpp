@@ -31,8 +31,8 @@ std::optional<std::string> Compute(Molecule& molecule, const CouplingTable& tabl
     const Computation computation = ComputeLevels(molecule, table);
     if (!computation.faults.empty()) {
         const MatrixFault& f = computation.faults.front();
-        if (f.kind == MatrixFault::Kind::UnknownAtomType) return "type d'atome sans constante de couplage : " + cp437::ToUtf8(f.name1);
-        return "liaison sans constante de couplage : " + cp437::ToUtf8(f.name1) + " " + cp437::ToUtf8(f.name2);
+        if (f.kind == MatrixFault::Kind::UnknownAtomType) return "type d'atome sans constante de couplage : " + cp437::ToUtf8Trimmed(f.name1);
+        return "liaison sans constante de couplage : " + cp437::ToUtf8Trimmed(f.name1) + " " + cp437::ToUtf8Trimmed(f.name2);
     }
     if (computation.diagonalisation.fault == DiagonalisationFault::NoConvergence) return "pas de convergence de la diagonalisation";
     if (computation.diagonalisation.fault == DiagonalisationFault::NotFinite) return "les constantes de couplage dépassent les nombres du calcul";

@@ -434,6 +434,18 @@ TEST_F(ImportRun, MalformedInputGivesOneLineAndExitCodeOne) {
     }
 }
 
+TEST_F(ImportRun, ANewTypeIsComputedOnceItHasConstants) {
+    Write("thiophene.smi", "c1ccsc1 THIOPHENE\n");
+    const ProcessOutcome untyped = StartIn("--report --new-types thiophene.smi");
+    EXPECT_EQ(untyped.exitCode, 1);
+    EXPECT_EQ(untyped.err, kProgram + ": thiophene.smi : type d'atome sans constante de couplage : S2\n");
+    Write("soufre.txt", "S2 0.5 2\nC S2 0.6\n");
+    const ProcessOutcome typed = StartIn("--report --new-types --couplings soufre.txt thiophene.smi");
+    EXPECT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_NE(typed.out.find("5 atomes, 5 liaisons ; charge 0, 6 électrons π"), std::string::npos) << typed.out;
+    EXPECT_NE(typed.out.find("  S2     h = 0.500   électrons π = 2"), std::string::npos) << typed.out;
+}
+
 TEST_F(ImportRun, TheReportTakesOtherFormatsAndTheChargeTheyCarry) {
     Write("anion.smi", "[cH-]1cccc1 CP\n");
     const ProcessOutcome run = StartIn("--report anion.smi --smiles c1ccccc1 --name BENZ --summary");
