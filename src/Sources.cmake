@@ -42,9 +42,15 @@ set(ORVANE_ENGINE_SOURCES
   results/Descriptors.cpp
   results/Report.cpp
 )
-# The screens, over the engine and the platform.
+# Molecules from the chemists' file formats, through Open Babel: beside the
+# engine, which stays free of it.
+set(ORVANE_IMPORT_SOURCES
+  molecule/Import.cpp
+)
+# The screens, over the engine, the import and the platform.
 set(ORVANE_EDITION_SOURCES
   molecule/MoleculeFileScreen.cpp
+  molecule/ImportScreen.cpp
   molecule/LineEditor.cpp
   coupling/CouplingEditor.cpp
   hmo/DiagonalisationScreen.cpp
@@ -60,4 +66,5 @@ set(ORVANE_EDITION_SOURCES
   shell/Program.cpp
   shell/CommandLine.cpp
   shell/ReportRun.cpp
+  shell/ImportRun.cpp
 )

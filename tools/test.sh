@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the packages that are missing, builds both editions and every test,
 # once plainly and once with address and undefined-behaviour sanitizers, and
-# runs all the tests of both builds; then fuzzes the molecule-file reader and
-# the PCX decoder for a bounded time.
+# runs all the tests of both builds; then fuzzes the molecule-file reader, the
+# PCX decoder and the conversion of other formats for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-packages.sh test
@@ -22,7 +22,7 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-# The molecule-file reader and the PCX decoder under libFuzzer (clang) for a
+# The molecule-file reader, the PCX decoder and the conversion under libFuzzer (clang) for a
 # bounded time each; any finding fails the run and leaves its input in build-fuzz/.
 command -v clang++ >/dev/null || { echo "tools/test.sh: clang++ is needed for the fuzz target" >&2; exit 1; }
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -35,4 +35,5 @@ fuzz() {  # target, seeds
 for edition in "" _soft; do
     fuzz "molecule_file${edition}_fuzzer" fuzz/seeds
     fuzz "pcx${edition}_fuzzer" fuzz/pcx-seeds
+    fuzz "import${edition}_fuzzer" fuzz/import-seeds
 done

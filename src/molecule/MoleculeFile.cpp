@@ -188,6 +188,12 @@ FileFault DecodeMoleculeFile(std::span<const std::uint8_t> bytes, Molecule& mole
     return FileFault::None;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadMoleculeFile(std::string_view typedName, std::size_t limit) {
+    const std::optional<FileHandle> file = OpenMoleculeFile(typedName);
+    if (!file) return std::nullopt;
+    return ReadUpTo(*file, limit);
+}
+
 SaveResult Molecule::Save() const {
     if (Name.empty()) return SaveResult::Unnamed;
     if (!UsableAsFileName(Name)) return SaveResult::UnusableName;

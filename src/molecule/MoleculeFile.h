@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,10 @@ struct LoadResult {
     Status status;
     FileFault fault = FileFault::None;
 };
+
+// Up to `limit` bytes of the file that Molecule::Load(typedName) opens, or
+// nothing when it opens none.
+std::optional<std::vector<std::uint8_t>> ReadMoleculeFile(std::string_view typedName, std::size_t limit);
 
 // Reads the file's bytes into `molecule` (name, atoms, bonds, Reserved);
 // bytes after the Reserved byte are ignored. On a fault the molecule is left

@@ -21,8 +21,9 @@ void SaveMolecule(const Molecule& molecule, Console& console) {
     }
 }
 
-void LoadMolecule(Molecule& molecule, std::string_view fileName, Console& console) {
-    const LoadResult result = molecule.Load(fileName);
+void LoadMolecule(Molecule& molecule, std::string_view fileName, Console& console) { SayLoadResult(molecule.Load(fileName), console); }
+
+void SayLoadResult(const LoadResult& result, Console& console) {
     switch (result.status) {
         case LoadResult::Status::Loaded: return;
         case LoadResult::Status::NotEmpty:

@@ -41,7 +41,9 @@ std::string VersionLine() {
 std::string UsageText() {
     const std::string name = ProgramName();
     return "Usage : " + name + " [OPTION] [MOLECULE[.MOL]]\n"
+           "        " + name + " [OPTION] FICHIER | --smiles SMILES [--name NOM]\n"
            "        " + name + " --report [--charge Q] [--transitions] [--format F] [-o CHEMIN] FICHIER...\n"
+           "        " + name + " --import [--new-types] [-o DOSSIER] FICHIER... | --smiles S --name NOM\n"
            "\n"
            "Calcul de la structure électronique π des molécules planes conjuguées par la\n"
            "méthode de Hückel (HMO) : niveaux d'énergie, coefficients, énergie π, charges,\n"
@@ -49,19 +51,35 @@ std::string UsageText() {
            "argument, le programme s'ouvre sur son écran de titre et son menu principal.\n"
            "\n"
            "  MOLECULE       charge la molécule du fichier MOLECULE.MOL (un chemin est\n"
-           "                 permis) avant le menu principal, comme le choix 1\n"
+           "                 permis) avant le menu principal, comme le choix 1 ; un\n"
+           "                 fichier MDL (molfile) nommé .MOL est converti\n"
+           "  FICHIER        un fichier d'un autre format, lu par Open Babel d'après son\n"
+           "                 extension (.sdf, .mol, .smi, .cml, .mol2, .xyz…) : sa\n"
+           "                 première molécule est convertie avant le menu principal\n"
+           "  --smiles SMILES\n"
+           "                 convertit cette molécule SMILES (« c1ccncc1 ») avant le menu\n"
+           "                 principal, ou pour --import et --report\n"
+           "  --name NOM     le nom de la molécule de --smiles\n"
+           "  --import FICHIER...\n"
+           "                 écrit un fichier ORVANE NOM.MOL par molécule des fichiers (ou\n"
+           "                 de --smiles), dans le dossier de -o, et termine\n"
+           "  --new-types    un atome du système π qu'aucun type de la table ne décrit\n"
+           "                 (soufre, bore, azote chargé…) reçoit un type nouveau : son\n"
+           "                 symbole, ses électrons π et le signe de sa charge (S2, N1+),\n"
+           "                 à définir ensuite dans les constantes de couplage (choix 5)\n"
            "  --report FICHIER...\n"
            "                 écrit le rapport de chaque molécule (niveaux, HOMO et LUMO,\n"
            "                 coefficients, énergie π, charges, indices de liaison,\n"
            "                 valences libres, polarisabilités, moments de transition)\n"
            "                 sans ouvrir les écrans\n"
-           "  --charge Q     la charge globale du rapport (0 par défaut)\n"
+           "  --charge Q     la charge globale du rapport (par défaut 0, ou celle que\n"
+           "                 donnent les charges formelles d'une molécule convertie)\n"
            "  --transitions  tous les moments de transition occupée -> vacante\n"
            "  --format F     text (par défaut, colonnes alignées), csv (tableur) ou\n"
            "                 json (les nombres non arrondis)\n"
            "  --csv-fr       csv pour les tableurs français : « ; » et la virgule\n"
            "  --summary      après les rapports, un tableau d'une ligne par molécule\n"
-           "  -o CHEMIN      écrit le rapport dans ce fichier\n"
+           "  -o CHEMIN      écrit le rapport dans ce fichier (--import : ce dossier)\n"
            "  --pictures DOSSIER\n"
            "                 écrit dans ce dossier, sans écran, les images PNG de chaque\n"
            "                 orbitale, de toutes les orbitales et du diagramme des niveaux\n"
@@ -93,10 +111,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     bool help = false;
     bool version = false;
     bool report = false;
+    bool importing = false;
     std::vector<std::string> files;
     app.add_flag("-h,--help", help);
     app.add_flag("--version", version);
     app.add_flag("--report", report);
+    app.add_flag("--import", importing);
+    app.add_option("--smiles", result.import.smiles);
+    app.add_option("--name", result.import.options.name);
+    app.add_flag("--new-types", result.import.options.newTypes);
     app.add_option("--charge", result.charge);
     app.add_flag("--transitions", result.allTransitions);
     app.add_option("-o", result.output);
@@ -141,8 +164,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.action = CommandLine::Action::Version;
     } else if (couplingsTemplate) {
         result.action = CommandLine::Action::CouplingsTemplate;
-    } else if (report || !result.picturesDir.empty()) {
-        if (files.empty()) return fault(std::string(report ? "--report" : "--pictures") + " attend au moins un fichier de molécule");
+    }
+    if (result.action != CommandLine::Action::Run) return result;
+    const bool smiles = app.count("--smiles") != 0;
+    if (smiles && result.import.smiles.empty()) return fault("--smiles attend une chaîne SMILES");
+    if (app.count("--name") != 0 && !smiles) return fault("--name va avec --smiles");
+    result.chargeGiven = app.count("--charge") != 0;
+    if (importing) {
+        if (report || !result.picturesDir.empty()) return fault("--import ne va pas avec --report ni --pictures");
+        if (files.empty() && !smiles) return fault("--import attend au moins un fichier de molécule ou --smiles");
+        if (result.chargeGiven || result.allTransitions || app.count("--format") != 0 || result.frenchCsv || result.summary || result.print)
+            return fault("--charge, --transitions, --format, --csv-fr, --summary et --print vont avec --report ou --pictures");
+        result.action = CommandLine::Action::Import;
+        result.reportFiles = files;
+        return result;
+    }
+    if (report || !result.picturesDir.empty()) {
+        if (files.empty() && !smiles) return fault(std::string(report ? "--report" : "--pictures") + " attend au moins un fichier de molécule");
         result.textReport = report;
         if (result.frenchCsv && app.count("--format") == 0) result.format = "csv";
         if (result.format != "text" && result.format != "csv" && result.format != "json")
@@ -154,9 +192,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv ||
          result.summary || result.print) &&
         !report)
-        return fault("--charge, --transitions, --format, --csv-fr, --summary, --print et -o vont avec --report ou --pictures");
+        return fault("--charge, --transitions, --format, --csv-fr, --summary, --print et -o vont avec --report, --pictures ou --import");
     if (files.size() > 1) return fault("un seul fichier de molécule est permis, « " + files[1] + " » est de trop");
-    if (!files.empty()) result.moleculeFile = files.front();
+    if (smiles && !files.empty()) return fault("--smiles et le fichier « " + files.front() + " » : une seule molécule est permise");
+    if (!files.empty() && !HasMoleculeExtension(files.front()) && ImportableFileName(files.front()))
+        result.import.file = files.front();
+    else if (!files.empty())
+        result.moleculeFile = files.front();
     return result;
 }
 

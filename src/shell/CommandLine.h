@@ -7,22 +7,28 @@
 #include <vector>
 
 #include "common/Edition.h"
+#include "molecule/ImportScreen.h"
 
 inline namespace ORVANE_EDITION {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Report, CouplingsTemplate, Fault };
+    enum class Action { Run, Help, Version, Report, Import, CouplingsTemplate, Fault };
     Action action = Action::Run;
     // The molecule file to load before the main menu, as typed (UTF-8).
     std::optional<std::string> moleculeFile;
+    // For Action::Run, a file of another format or a SMILES to convert before
+    // the main menu; for Import and Report, the SMILES given with --smiles.
+    // Its options (the name, new types) hold for every conversion.
+    ImportRequest import;
     // For Action::Fault: what is wrong, one line in French.
     std::string fault;
-    // For Action::Report: the files, the charge, every transition or the
+    // For Action::Report and Import: the files, the charge, every transition or the
     // HOMO -> LUMO one, the output file (empty: standard output).
     std::vector<std::string> reportFiles;
     int charge = 0;
+    bool chargeGiven = false;  // else an imported molecule's own charge
     bool allTransitions = false;
-    std::string output;
+    std::string output;  // for Import, the folder of the written files
     std::string format = "text";  // text, csv or json
     bool frenchCsv = false;       // ";" and the decimal comma
     bool summary = false;         // a row per molecule after the reports

@@ -15,6 +15,7 @@
 #include "platform/Devices.h"
 #include "platform/DisplayLoss.h"
 #include "shell/CommandLine.h"
+#include "shell/ImportRun.h"
 #include "shell/Program.h"
 #include "shell/ReportRun.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
                 couplings->LoadUsualValues();
             }
             return RunReports(command, *couplings);
+        case CommandLine::Action::Import:
+            return RunImports(command);
         case CommandLine::Action::CouplingsTemplate: {
             CouplingTable usual;
             usual.LoadUsualValues();
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     if (command.moleculeFile) initialMolecule = MoleculeNameFromArgument(*command.moleculeFile);
     int exitCode = 1;
     try {
-        exitCode = RunProgram(console, *presentation, initialMolecule, HasNumericCoprocessor(), couplings ? &*couplings : nullptr);
+        exitCode = RunProgram(console, *presentation, initialMolecule, HasNumericCoprocessor(), couplings ? &*couplings : nullptr, &command.import);
         console.Finish();
         if (!console.Problem().empty()) {
             device.reset();  // the terminal first, then the message

@@ -21,7 +21,8 @@ void ReportMemoryDifference(Console& console, std::int32_t startFreeMemory, std:
     console.WaitForEnter();
 }
 
-int RunProgram(Console& console, Presentation& presentation, const std::optional<std::string>& initialMolecule, bool coprocessorPresent, const CouplingTable* couplings) {
+int RunProgram(Console& console, Presentation& presentation, const std::optional<std::string>& initialMolecule, bool coprocessorPresent, const CouplingTable* couplings,
+               const ImportRequest* import) {
     try {
         if (Edition::kNeedsCoprocessor && !coprocessorPresent) {
             console.Write("Numeric co-processor required");
@@ -34,7 +35,7 @@ int RunProgram(Console& console, Presentation& presentation, const std::optional
         {
             std::optional<Workbench> workbench;  // not on the heap: it would count as held memory
             workbench.emplace(console, presentation);
-            workbench->Run(initialMolecule, couplings);
+            workbench->Run(initialMolecule, couplings, import);
         }
         ReportMemoryDifference(console, startFreeMemory, FreeDynamicMemory());
         return 0;

@@ -19,6 +19,7 @@
 #include "platform/Files.h"
 #include "results/Reports.h"
 #include "shell/CommandLine.h"
+#include "shell/ImportRun.h"
 
 inline namespace ORVANE_EDITION {
 
@@ -30,8 +31,8 @@ std::optional<std::string> Compute(Molecule& molecule, const CouplingTable& tabl
     const Computation computation = ComputeLevels(molecule, table);
     if (!computation.faults.empty()) {
         const MatrixFault& f = computation.faults.front();
-        if (f.kind == MatrixFault::Kind::UnknownAtomType) return "type d'atome sans constante de couplage : " + cp437::ToUtf8(f.name1);
-        return "liaison sans constante de couplage : " + cp437::ToUtf8(f.name1) + " " + cp437::ToUtf8(f.name2);
+        if (f.kind == MatrixFault::Kind::UnknownAtomType) return "type d'atome sans constante de couplage : " + cp437::ToUtf8Trimmed(f.name1);
+        return "liaison sans constante de couplage : " + cp437::ToUtf8Trimmed(f.name1) + " " + cp437::ToUtf8Trimmed(f.name2);
     }
     if (computation.diagonalisation.fault == DiagonalisationFault::NoConvergence) return "pas de convergence de la diagonalisation";
     if (computation.diagonalisation.fault == DiagonalisationFault::NotFinite) return "les constantes de couplage dépassent les nombres du calcul";
@@ -90,35 +91,32 @@ int RunReports(const CommandLine& command, const CouplingTable& table) {
     int status = 0;
     bool first = true;
     std::vector<ReportData> reports;
-    for (const std::string& argument : command.reportFiles) {
+    std::vector<std::pair<std::string, ArgumentMolecules>> inputs;
+    if (!command.import.smiles.empty()) inputs.emplace_back("--smiles", ReadSmiles(command.import.smiles, command.import.options));
+    for (const std::string& argument : command.reportFiles) inputs.emplace_back(argument, ReadArgument(argument, command.import.options));
+    for (const auto& [argument, read] : inputs) {
+      for (const std::string& fault : read.faults) {
+        std::cerr << ProgramName() << ": " << argument << " : " << fault << "\n";
+        status = 1;
+      }
+      for (const ImportedMolecule& imported : read.molecules) {
         auto refuse = [&](const std::string& why) {
             std::cerr << ProgramName() << ": " << argument << " : " << why << "\n";
             status = 1;
         };
         Molecule molecule;
-        const LoadResult loaded = molecule.Load(MoleculeNameFromArgument(argument));
-        if (loaded.status == LoadResult::Status::CannotOpen) {
-            refuse("fichier inexistant");
-            continue;
-        }
-        if (loaded.status == LoadResult::Status::CannotRead) {
-            refuse("lecture du fichier impossible");
-            continue;
-        }
-        if (loaded.status == LoadResult::Status::Refused) {
-            refuse("fichier incorrect : " + FileFaultText(loaded.fault));
-            continue;
-        }
+        PlaceImported(imported, molecule);
+        const int charge = command.chargeGiven ? command.charge : imported.charge;
         if (const std::optional<std::string> why = Compute(molecule, table)) {
             refuse(*why);
             continue;
         }
-        const int electrons = PiElectronCount(molecule, table, command.charge).value_or(-1);
+        const int electrons = PiElectronCount(molecule, table, charge).value_or(-1);
         if (electrons < 0 || electrons > 2 * molecule.AtomCount()) {
             refuse("charge impossible : il faut entre 0 et " + std::to_string(2 * molecule.AtomCount()) + " électrons π");
             continue;
         }
-        const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{command.charge, command.allTransitions});
+        const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{charge, command.allTransitions});
         if (!command.picturesDir.empty()) {
             std::vector<int> held;
             for (const ReportData::Orbital& o : report.orbitals) held.push_back(o.electrons);
@@ -137,10 +135,11 @@ int RunReports(const CommandLine& command, const CouplingTable& table) {
             WriteCsvReport(out, report, command.frenchCsv);
         else
             WriteTextReport(out, report);
+      }
     }
     if (intoFolder) return std::max(status, WriteIntoFolder(command, reports));
     if (command.format == "json" && !reports.empty())
-        out << (command.reportFiles.size() == 1 && !command.summary ? JsonReport(reports.front()) : JsonReports(reports, command.summary)) << "\n";
+        out << (reports.size() == 1 && inputs.size() == 1 && !command.summary ? JsonReport(reports.front()) : JsonReports(reports, command.summary)) << "\n";
     if (command.summary && command.format == "text" && !reports.empty()) {
         out << "\n\f\n";
         WriteTextSummary(out, reports);

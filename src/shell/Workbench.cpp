@@ -81,14 +81,18 @@ void Workbench::Diagonalise() {
     console_.WaitForEnter();
 }
 
-void Workbench::Run(const std::optional<std::string>& initialMolecule, const CouplingTable* couplings) {
+void Workbench::Run(const std::optional<std::string>& initialMolecule, const CouplingTable* couplings, const ImportRequest* import) {
     if (couplings != nullptr)
         Couplings = *couplings;
     else
         Couplings.LoadUsualValues();
-    if (initialMolecule) {
+    if (import != nullptr) importOptions_ = import->options;
+    if (import != nullptr && (!import->file.empty() || !import->smiles.empty())) {
         console_.ClearScreen();
-        LoadMolecule(*molecule_, *initialMolecule, console_);
+        ImportMolecule(*molecule_, *import, console_);
+    } else if (initialMolecule) {
+        console_.ClearScreen();
+        LoadOrImportMolecule(*molecule_, *initialMolecule, importOptions_, console_);
     }
     RunMenu(console_, [this] { DrawMenu(); },
             {
@@ -143,7 +147,7 @@ void Workbench::AskAndLoadMolecule() {
     console_.WriteLn();
     console_.Write("Nom du fichier : ");
     const std::string name = console_.ReadText(255);
-    LoadMolecule(*molecule_, name, console_);
+    LoadOrImportMolecule(*molecule_, name, importOptions_, console_);
 }
 
 void Workbench::ListMoleculeFiles() {

@@ -8,6 +8,7 @@
 #include "common/Edition.h"
 #include "coupling/CouplingTable.h"
 #include "hmo/SecularMatrix.h"
+#include "molecule/ImportScreen.h"
 #include "molecule/Molecule.h"
 
 class Console;
@@ -26,7 +27,10 @@ public:
     // The main menu, until the user chooses 0; the named molecule file, if
     // any, is loaded first as choice 1 loads it.
     // `couplings`, when given, stands in for the usual coupling constants.
-    void Run(const std::optional<std::string>& initialMolecule = std::nullopt, const CouplingTable* couplings = nullptr);
+    // `import`, when given, names a file of another format or a SMILES to
+    // convert first, and its options serve choice 1's molfiles.
+    void Run(const std::optional<std::string>& initialMolecule = std::nullopt, const CouplingTable* couplings = nullptr,
+             const ImportRequest* import = nullptr);
 
     bool Computed() const { return Matrix.has_value(); }
 
@@ -45,6 +49,7 @@ private:
 
     Console& console_;
     Presentation& presentation_;
+    ImportOptions importOptions_;
     std::optional<Molecule> molecule_;  // emptied by destroying and constructing it again
 };
 

@@ -1,0 +1,628 @@
+#include "molecule/Import.h"
+
+#include <openbabel/atom.h>
+#include <openbabel/bond.h>
+#include <openbabel/elements.h>
+#include <openbabel/mol.h>
+#include <openbabel/obconversion.h>
+#include <openbabel/oberror.h>
+#include <openbabel/obiter.h>
+#include <openbabel/op.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "common/Cp437.h"
+#include "common/Edition.h"
+#include "common/Real.h"
+#include "molecule/MoleculeFile.h"
+#include "platform/Files.h"
+
+inline namespace ORVANE_EDITION {
+
+namespace {
+
+// Files beyond this size are no molecule a student hands in.
+constexpr std::uintmax_t kLargestInputFile = 64u << 20;
+// Open Babel's own drawing takes longer than a user waits beyond this.
+constexpr unsigned kLargestDrawnMolecule = 2000;
+
+// Open Babel reports on std::clog, and some formats write to std::cerr or
+// std::cout: all of it would land on the 80 × 25 screen or in the session
+// record. Nothing of it reaches the user; the faults are said in French.
+class SilentOpenBabel {
+public:
+    SilentOpenBabel()
+        : out_(std::cout.rdbuf(&nothing_)), err_(std::cerr.rdbuf(&nothing_)), log_(std::clog.rdbuf(&nothing_)) {
+        OpenBabel::obErrorLog.StopLogging();  // kept messages would pile up over a large file
+        OpenBabel::obErrorLog.SetOutputLevel(OpenBabel::obError);
+        OpenBabel::obErrorLog.SetOutputStream(&silent_);
+    }
+    ~SilentOpenBabel() {
+        std::cout.rdbuf(out_);
+        std::cerr.rdbuf(err_);
+        std::clog.rdbuf(log_);
+    }
+    SilentOpenBabel(const SilentOpenBabel&) = delete;
+    SilentOpenBabel& operator=(const SilentOpenBabel&) = delete;
+
+private:
+    struct Nothing : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    };
+    Nothing nothing_;
+    std::ostream silent_{&nothing_};
+    std::streambuf* out_;
+    std::streambuf* err_;
+    std::streambuf* log_;
+};
+
+// ---- The π system, as a chemist finds it
+
+enum class Role {
+    Outside,   // hydrogen, saturated, or alone: not in the π system
+    Bonded,    // takes part in a multiple bond: one p orbital, one electron
+    Centre,    // a charged or radical carbon of three σ neighbours
+    Donor,     // a lone pair beside the π system (pyrrole N, furan O, Cl)
+    Acceptor,  // an empty p orbital beside the π system (boron)
+    Methyl,    // CH3 on the π system: the table's ME
+};
+
+struct PiAtom {
+    OpenBabel::OBAtom* atom = nullptr;
+    Role role = Role::Outside;
+    int electrons = 0;  // what the atom gives the π system in this structure
+};
+
+int OuterElectrons(unsigned z) {
+    if (z >= 5 && z <= 9) return static_cast<int>(z) - 2;
+    if (z >= 13 && z <= 17) return static_cast<int>(z) - 10;
+    if (z >= 31 && z <= 35) return static_cast<int>(z) - 28;
+    if (z >= 49 && z <= 53) return static_cast<int>(z) - 46;
+    return -1;  // no main-group atom: never beside the π system
+}
+
+int HydrogenCount(const OpenBabel::OBAtom& atom) {
+    int count = atom.GetImplicitHCount();
+    for (OpenBabel::OBAtomAtomIter n(const_cast<OpenBabel::OBAtom&>(atom)); n; ++n)
+        if (n->GetAtomicNum() == 1) ++count;
+    return count;
+}
+
+bool InMultipleBond(OpenBabel::OBAtom& atom) {
+    for (OpenBabel::OBBondIterator it = atom.BeginBonds(); it != atom.EndBonds(); ++it)
+        if ((*it)->GetBondOrder() >= 2 && (*it)->GetNbrAtom(&atom)->GetAtomicNum() != 1) return true;
+    return false;
+}
+
+// The atom's role when it is beside a π atom but in no multiple bond.
+PiAtom Beside(OpenBabel::OBAtom& atom) {
+    const unsigned z = atom.GetAtomicNum();
+    const int degree = static_cast<int>(atom.GetTotalDegree());
+    if (z == 6 && degree == 4 && HydrogenCount(atom) == 3 && atom.GetFormalCharge() == 0) return {&atom, Role::Methyl, 2};
+    const int outer = OuterElectrons(z);
+    if (outer < 0 || z == 6) return {};
+    const int unshared = outer - atom.GetFormalCharge() - static_cast<int>(atom.GetTotalValence());
+    if (degree <= 3 && unshared >= 2) return {&atom, Role::Donor, 2};
+    if (degree == 3 && unshared == 0 && outer == 3) return {&atom, Role::Acceptor, 0};
+    return {};
+}
+
+// The type of the usual table for the atom, or nothing.
+std::optional<std::string> TableType(const PiAtom& p) {
+    const unsigned z = p.atom->GetAtomicNum();
+    const int degree = static_cast<int>(p.atom->GetTotalDegree());
+    if (p.role == Role::Methyl) return "ME";
+    if (z == 6) return "C";
+    if (p.atom->GetFormalCharge() != 0) return std::nullopt;
+    if (z == 7 && p.role == Role::Bonded && degree <= 2) return "N1";
+    if (z == 7 && p.role == Role::Donor && degree == 3) return "N2";
+    if (z == 8 && p.role == Role::Bonded && degree == 1) return "O1";
+    if (z == 8 && p.role == Role::Donor && degree == 2) return "O2";
+    if (p.role == Role::Donor && degree == 1) {
+        if (z == 9) return "F";
+        if (z == 17) return "CL";
+        if (z == 35) return "BR";
+    }
+    return std::nullopt;
+}
+
+bool Halogen(unsigned z) { return z == 9 || z == 17 || z == 35 || z == 53 || z == 85; }
+
+// The name --new-types gives: the element's symbol in capitals, then its π
+// electrons (not for a halogen, as F, CL and BR), then the charge's sign.
+std::string NewTypeName(const PiAtom& p) {
+    std::string name = cp437::AsciiUpperCase(OpenBabel::OBElements::GetSymbol(p.atom->GetAtomicNum()));
+    if (!Halogen(p.atom->GetAtomicNum())) name += std::to_string(p.electrons);
+    if (p.atom->GetFormalCharge() > 0) name += '+';
+    if (p.atom->GetFormalCharge() < 0) name += '-';
+    return name.substr(0, 5);
+}
+
+std::string Symbol(const OpenBabel::OBAtom& atom) { return OpenBabel::OBElements::GetSymbol(atom.GetAtomicNum()); }
+
+// The π atoms in the order of the input, or the fault.
+std::vector<PiAtom> FindPiSystem(OpenBabel::OBMol& mol) {
+    std::vector<PiAtom> roles(mol.NumAtoms() + 1);
+    for (OpenBabel::OBAtomIterator it = mol.BeginAtoms(); it != mol.EndAtoms(); ++it) {
+        OpenBabel::OBAtom& atom = **it;
+        if (atom.GetAtomicNum() == 1) continue;
+        PiAtom& p = roles[atom.GetIdx()];
+        if (InMultipleBond(atom)) {
+            p = {&atom, Role::Bonded, 1};
+        } else if (atom.GetAtomicNum() == 6 && atom.GetTotalDegree() == 3 &&
+                   (atom.GetFormalCharge() != 0 || atom.GetSpinMultiplicity() != 0 || atom.GetTotalValence() == 3)) {
+            p = {&atom, Role::Centre, 4 - 3 - atom.GetFormalCharge()};
+        }
+    }
+    for (OpenBabel::OBAtomIterator it = mol.BeginAtoms(); it != mol.EndAtoms(); ++it) {
+        OpenBabel::OBAtom& atom = **it;
+        if (atom.GetAtomicNum() == 1 || roles[atom.GetIdx()].role != Role::Outside) continue;
+        bool besidePi = false;
+        for (OpenBabel::OBAtomAtomIter n(atom); n; ++n) {
+            const Role r = roles[n->GetIdx()].role;
+            if (r == Role::Bonded || r == Role::Centre) besidePi = true;
+        }
+        if (besidePi) roles[atom.GetIdx()] = Beside(atom);
+    }
+    std::vector<PiAtom> pi;
+    for (const PiAtom& p : roles)
+        if (p.role != Role::Outside) pi.push_back(p);
+    return pi;
+}
+
+}  // namespace
+
+// Letters and digits (accented ones of the code page too), "-", "_" and "+";
+// anything else becomes "_".
+std::string SafeMoleculeName(std::string_view utf8) {
+    std::string name = cp437::AsciiUpperCase(cp437::FromUtf8(utf8));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    for (char& ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool kept = (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_' || ch == '+' ||
+                          (byte >= 0x80 && byte <= 0xA5);
+        if (!kept) ch = '_';
+    }
+    return name.substr(0, 64);
+}
+
+namespace {
+
+// ---- One molecule
+
+Real48 Coordinate(double value) { return ToReal48(Real(static_cast<float>(value))); }
+
+bool NeedsDrawing(OpenBabel::OBMol& mol, const std::vector<PiAtom>& pi) {
+    if (mol.GetDimension() != 2) return true;
+    for (const PiAtom& p : pi)
+        if (p.atom->GetX() != pi.front().atom->GetX() || p.atom->GetY() != pi.front().atom->GetY()) return false;
+    return pi.size() > 1;  // every atom in one place: no drawing at all
+}
+
+ImportEntry Convert(OpenBabel::OBMol& mol, const ImportOptions& options) {
+    ImportEntry entry;
+    const std::vector<PiAtom> pi = FindPiSystem(mol);
+    if (pi.empty()) {
+        entry.fault = "aucun atome conjugué : la molécule n'a pas de système π";
+        return entry;
+    }
+    if (pi.size() > static_cast<std::size_t>(kMaxAtoms)) {
+        entry.fault = "trop grande : " + std::to_string(pi.size()) + " atomes π, " + std::to_string(kMaxAtoms) + " au plus";
+        return entry;
+    }
+    ImportedMolecule imported;
+    std::vector<std::string> types;
+    for (const PiAtom& p : pi) {
+        std::optional<std::string> type = TableType(p);
+        if (type && *type == "C") imported.charge += 1 - p.electrons;
+        if (!type && options.newTypes) type = NewTypeName(p);
+        if (!type) {
+            entry.fault = "atome " + std::to_string(p.atom->GetIdx()) + " (" + Symbol(*p.atom) +
+                          ") sans type de la table (--new-types : " + NewTypeName(p) + ")";
+            return entry;
+        }
+        types.push_back(*type);
+    }
+
+    if (NeedsDrawing(mol, pi)) {
+        if (mol.NumHvyAtoms() > kLargestDrawnMolecule) {
+            entry.fault = "trop grande pour être dessinée : " + std::to_string(mol.NumHvyAtoms()) + " atomes";
+            return entry;
+        }
+        mol.DeleteHydrogens();  // the π atoms stay where they are in memory
+        OpenBabel::OBOp* draw = OpenBabel::OBOp::FindType("gen2D");
+        if (draw == nullptr || !draw->Do(&mol)) {
+            entry.fault = "le dessin à plat de la molécule a échoué";
+            return entry;
+        }
+        imported.drawn = true;
+    }
+
+    std::map<const OpenBabel::OBAtom*, int> number;
+    for (std::size_t i = 0; i < pi.size(); ++i) number[pi[i].atom] = static_cast<int>(i) + 1;
+    double length = 0;
+    for (OpenBabel::OBBondIterator it = mol.BeginBonds(); it != mol.EndBonds(); ++it) {
+        OpenBabel::OBBond& bond = **it;
+        const auto a = number.find(bond.GetBeginAtom());
+        const auto b = number.find(bond.GetEndAtom());
+        if (a == number.end() || b == number.end()) continue;
+        imported.bonds.push_back(Bond{static_cast<std::int16_t>(a->second), static_cast<std::int16_t>(b->second)});
+        length += std::hypot(bond.GetBeginAtom()->GetX() - bond.GetEndAtom()->GetX(), bond.GetBeginAtom()->GetY() - bond.GetEndAtom()->GetY());
+    }
+    // The π bonds one unit long on average, the centre of the π atoms at the
+    // origin, y downwards as the pictures draw it, so that the molecule
+    // appears as the chemist drew it.
+    double scale = 1;
+    if (!imported.bonds.empty()) {
+        length /= static_cast<double>(imported.bonds.size());
+        if (!(length > 1e-6) || !std::isfinite(length)) {
+            entry.fault = "les atomes liés sont confondus : aucune longueur de liaison";
+            return entry;
+        }
+        scale = 1 / length;
+    }
+    double cx = 0, cy = 0;
+    for (const PiAtom& p : pi) {
+        cx += p.atom->GetX();
+        cy += p.atom->GetY();
+    }
+    cx /= static_cast<double>(pi.size());
+    cy /= static_cast<double>(pi.size());
+    for (std::size_t i = 0; i < pi.size(); ++i) {
+        const double x = (pi[i].atom->GetX() - cx) * scale;
+        const double y = -(pi[i].atom->GetY() - cy) * scale;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) {
+            entry.fault = "coordonnées hors des bornes";
+            return entry;
+        }
+        Atom atom;
+        atom.Number = static_cast<std::int16_t>(i + 1);
+        atom.TypeName = types[i];
+        atom.TypeName.resize(5, ' ');
+        atom.X = Coordinate(x);
+        atom.Y = Coordinate(y);
+        imported.atoms.push_back(std::move(atom));
+    }
+    entry.molecule = std::move(imported);
+    return entry;
+}
+
+std::string Trimmed(std::string text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+ImportResult ImportTextHere(std::string input, std::string_view format, const ImportOptions& options) {
+    ImportResult result;
+    if (Trimmed(input).empty()) {
+        result.fault = "le fichier est vide";
+        return result;
+    }
+    SilentOpenBabel silent;
+    OpenBabel::OBConversion conversion;
+    if (!conversion.SetInFormat(std::string(format).c_str())) {
+        result.fault = "Open Babel ne lit pas le format « " + std::string(format) + " »";
+        return result;
+    }
+    if ((conversion.GetInFormat()->Flags() & READBINARY) == 0 && input.find('\0') != std::string::npos) {
+        result.fault = "fichier binaire, pas un texte au format « " + std::string(format) + " »";
+        return result;
+    }
+    std::istringstream in(std::move(input));
+    conversion.SetInStream(&in, false);
+    std::vector<std::string> titles;
+    for (int position = 1;; ++position) {
+        OpenBabel::OBMol mol;
+        const bool read = conversion.Read(&mol);
+        if (!read) {
+            // The end of the input, or a molecule that cannot be read: the
+            // reader cannot find its way past it.
+            in.clear();
+            if (Trimmed(std::string(std::istreambuf_iterator<char>(in), {})).empty() && position > 1) break;
+            if (position == 1) {
+                result.fault = format == "smi" || format == "smiles" || format == "can"
+                                   ? "le SMILES est incorrect"
+                                   : "illisible au format « " + std::string(format) + " » : fichier tronqué ou incorrect";
+                return result;
+            }
+            ImportEntry entry;
+            entry.position = position;
+            entry.fault = "illisible au format « " + std::string(format) + " » ; la suite du fichier n'est pas lue";
+            result.entries.push_back(std::move(entry));
+            break;
+        }
+        if (result.entries.size() == options.largestCount) {
+            if (options.largestCount == ImportOptions::kLargestImportCount) {
+                result.entries.clear();
+                result.fault = "plus de " + std::to_string(options.largestCount) + " molécules : découpez le fichier";
+            }
+            break;
+        }
+        ImportEntry entry = Convert(mol, options);
+        entry.position = position;
+        titles.push_back(Trimmed(mol.GetTitle()));
+        result.entries.push_back(std::move(entry));
+    }
+    // Named after the option for the first, its title, or the input's name
+    // and the molecule's place.
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < result.entries.size(); ++i) {
+        if (!result.entries[i].molecule) continue;
+        std::string name = SafeMoleculeName(i == 0 && !options.name.empty() ? options.name : i < titles.size() ? titles[i] : "");
+        if (name.empty()) {
+            name = SafeMoleculeName(options.untitledName);
+            if (name.empty()) name = "MOLECULE";
+            if (result.entries.size() > 1) name += "-" + std::to_string(result.entries[i].position);
+        }
+        if (const int count = ++seen[name]; count > 1) name += "-" + std::to_string(count);
+        result.entries[i].molecule->name = name;
+    }
+    return result;
+}
+
+namespace {
+
+ImportResult ImportFileHere(const std::string& path, const ImportOptions& options) {
+    ImportResult result;
+    SilentOpenBabel silent;
+    bool gzipped = false;
+    OpenBabel::OBFormat* format = OpenBabel::OBConversion::FormatFromExt(path, gzipped);
+    if (format == nullptr || (format->Flags() & NOTREADABLE) != 0) {
+        result.fault = "format de fichier inconnu";
+        return result;
+    }
+    const std::optional<FileHandle> file = OpenRegularFile(path, kLargestInputFile);
+    const std::optional<std::vector<std::uint8_t>> bytes = file ? ReadUpTo(*file, kLargestInputFile) : std::nullopt;
+    if (!bytes) {
+        result.fault = file ? "lecture du fichier impossible" : "fichier inexistant ou illisible";
+        return result;
+    }
+    if (gzipped) {
+        result.fault = "fichier compressé : décompressez-le d'abord";
+        return result;
+    }
+    ImportOptions named = options;
+    if (named.untitledName.empty()) named.untitledName = std::filesystem::path(path).stem().string();
+    // The extension names the format for Open Babel as for the user.
+    std::string extension = std::filesystem::path(path).extension().string().substr(1);
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ImportTextHere(std::string(bytes->begin(), bytes->end()), extension, named);
+}
+
+// ---- In a process of its own
+
+// Open Babel's readers are not made for hostile input (a malformed V3000
+// molfile makes the MDL reader read out of bounds): they run in a child
+// process, whose crash or endless loop costs the program one line of fault,
+// not its run. The child's allocations never touch the program's memory
+// count either. The result comes back through a pipe, each molecule as an
+// ORVANE molecule file.
+
+void PutNumber(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+void PutText(std::string& out, std::string_view text) {
+    PutNumber(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+}
+
+std::string Encode(const ImportResult& result) {
+    std::string out;
+    PutText(out, result.fault);
+    PutNumber(out, static_cast<std::uint32_t>(result.entries.size()));
+    for (const ImportEntry& entry : result.entries) {
+        PutNumber(out, static_cast<std::uint32_t>(entry.position));
+        PutText(out, entry.fault);
+        PutNumber(out, entry.molecule ? 1u : 0u);
+        if (!entry.molecule) continue;
+        PutNumber(out, static_cast<std::uint32_t>(entry.molecule->charge));
+        PutNumber(out, entry.molecule->drawn ? 1u : 0u);
+        Molecule m;
+        PlaceImported(*entry.molecule, m);
+        const std::vector<std::uint8_t> file = EncodeMoleculeFile(m);
+        PutText(out, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+    }
+    return out;
+}
+
+struct Decoder {
+    std::string_view bytes;
+    bool ok = true;
+    std::uint32_t Number() {
+        if (bytes.size() < 4) {
+            ok = false;
+            return 0;
+        }
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+        bytes.remove_prefix(4);
+        return value;
+    }
+    std::string Text() {
+        const std::uint32_t size = Number();
+        if (!ok || bytes.size() < size) {
+            ok = false;
+            return {};
+        }
+        std::string text(bytes.substr(0, size));
+        bytes.remove_prefix(size);
+        return text;
+    }
+};
+
+std::optional<ImportResult> Decode(std::string_view bytes) {
+    Decoder in{bytes};
+    ImportResult result;
+    result.fault = in.Text();
+    const std::uint32_t count = in.Number();
+    for (std::uint32_t i = 0; in.ok && i < count; ++i) {
+        ImportEntry entry;
+        entry.position = static_cast<int>(in.Number());
+        entry.fault = in.Text();
+        if (in.Number() != 0) {
+            ImportedMolecule m;
+            m.charge = static_cast<int>(in.Number());
+            m.drawn = in.Number() != 0;
+            const std::string file = in.Text();
+            Molecule molecule;
+            if (!in.ok || DecodeMoleculeFile(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), molecule) != FileFault::None)
+                return std::nullopt;
+            m.name = molecule.Name;
+            m.atoms = molecule.Atoms();
+            m.bonds = molecule.Bonds();
+            entry.molecule = std::move(m);
+        }
+        result.entries.push_back(std::move(entry));
+    }
+    if (!in.ok || !in.bytes.empty()) return std::nullopt;
+    return result;
+}
+
+// The child: quiet, ended by the signals that end the program, and gone
+// without running anything of the parent's at its exit.
+[[noreturn]] void ConvertInChild(int out, const std::function<ImportResult()>& convert) {
+    // A reader's crash ends the child there, without a core file or a
+    // sanitizer's report (and, under the fuzzer, without an artifact).
+    for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        std::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const int nothing = ::open("/dev/null", O_RDWR);
+    if (nothing >= 0) {
+        ::dup2(nothing, STDIN_FILENO);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDERR_FILENO);
+    }
+    const std::string bytes = Encode(convert());
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(out, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(1);
+        sent += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+}
+
+}  // namespace
+
+ImportResult Isolated(const std::function<ImportResult()>& convert, int seconds) {
+    ImportResult failed;
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        failed.fault = "la conversion ne peut pas être lancée";
+        return failed;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        failed.fault = "la conversion ne peut pas être lancée";
+        return failed;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        ConvertInChild(channel[1], convert);
+    }
+    ::close(channel[1]);
+    std::string bytes;
+    bool late = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            late = true;
+            break;
+        }
+        pollfd wait{channel[0], POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    if (late) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (late) {
+        failed.fault = "la conversion dure plus de " + std::to_string(seconds) + " s : fichier refusé";
+        return failed;
+    }
+    std::optional<ImportResult> result;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) result = Decode(bytes);
+    if (!result) {
+        failed.fault = "Open Babel s'est arrêté sur ce fichier : il est incorrect";
+        return failed;
+    }
+    return *std::move(result);
+}
+
+ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options) {
+    return Isolated([&] { return ImportTextHere(std::move(input), format, options); }, kConversionSeconds);
+}
+
+ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
+    return Isolated([&] { return ImportFileHere(path, options); }, kConversionSeconds);
+}
+
+bool ImportableFileName(std::string_view path) {
+    SilentOpenBabel silent;
+    bool gzipped = false;
+    OpenBabel::OBFormat* format = OpenBabel::OBConversion::FormatFromExt(std::string(path), gzipped);
+    return format != nullptr && (format->Flags() & NOTREADABLE) == 0;
+}
+
+bool LooksLikeMolfile(std::string_view bytes) {
+    std::size_t start = 0;
+    for (int line = 1; line <= 4 && start < bytes.size(); ++line) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view text = bytes.substr(start, end - start);
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+        if (line == 4 && text.size() >= 5) {
+            const std::string_view version = text.substr(text.size() - 5);
+            return version == "V2000" || version == "V3000";
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string EntryFaultText(const ImportEntry& entry, std::size_t entryCount) {
+    if (entryCount <= 1) return entry.fault;
+    return "molécule " + std::to_string(entry.position) + " : " + entry.fault;
+}
+
+void PlaceImported(const ImportedMolecule& imported, Molecule& molecule) {
+    molecule.Name = imported.name;
+    molecule.Reserved = 0;
+    molecule.SetContents(imported.atoms, imported.bonds);
+}
+
+}  // inline namespace ORVANE_EDITION

@@ -1,0 +1,94 @@
+// Molecules from the chemists' file formats (SMILES, MDL molfile and SD, CML,
+// MOL2, XYZ and whatever else Open Babel reads), turned into the π system that
+// the coupling-constant table models. No console, no waiting: every fault is
+// a value, one line of French. doc/ARCHITECTURE.md places this beside the
+// engine, which knows nothing of Open Babel.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Edition.h"
+#include "molecule/Molecule.h"
+
+inline namespace ORVANE_EDITION {
+
+struct ImportOptions {
+    // An atom of the π system that no type of the usual table describes
+    // (sulfur, boron, a charged nitrogen …) gets a type of its own name
+    // instead of refusing the molecule: the element's symbol, its π
+    // electrons and its charge's sign ("S2", "N1+").
+    bool newTypes = false;
+    // The name of the first molecule (UTF-8), instead of its title.
+    std::string name;
+    // The name of molecules without a title (UTF-8), "-2" … added when the
+    // input holds several; "MOLECULE" if empty. A file gives its own name.
+    std::string untitledName;
+    // Reading stops after this many molecules (the first of a file for the
+    // interactive program).
+    std::size_t largestCount = kLargestImportCount;
+
+    static constexpr std::size_t kLargestImportCount = 1000;
+};
+
+// One molecule read and converted, ready for Molecule::SetContents.
+struct ImportedMolecule {
+    std::string name;  // code page 437, capitals, usable as a file name
+    std::vector<Atom> atoms;
+    std::vector<Bond> bonds;
+    // The overall charge that the formal charges give the π system (the
+    // cyclopentadienyl anion: -1): for the results' "charge".
+    int charge = 0;
+    bool drawn = false;  // the coordinates were generated, not read
+};
+
+// A molecule of the input, or why it cannot be one.
+struct ImportEntry {
+    std::optional<ImportedMolecule> molecule;
+    std::string fault;  // UTF-8, no full stop: "atome 5 (S) sans type …"
+    int position = 0;   // its place in the input, from 1
+};
+
+struct ImportResult {
+    // Set when nothing of the input could be read at all (UTF-8, one line,
+    // lower case, no full stop): "le fichier est vide".
+    std::string fault;
+    std::vector<ImportEntry> entries;
+};
+
+// The text `input` in Open Babel's format `format` ("smi", "mol", "sdf" …).
+// Open Babel runs in a child process: whatever it meets, the caller gets a
+// result (a crash of the reader is a fault of the input) within 30 seconds.
+ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options);
+// The file at `path`, its format known from its extension.
+ImportResult ImportFile(const std::string& path, const ImportOptions& options);
+// `convert` run in a child process, its result brought back; a child that
+// crashes, fails or takes longer than `seconds` gives a fault instead.
+inline constexpr int kConversionSeconds = 30;
+ImportResult Isolated(const std::function<ImportResult()>& convert, int seconds);
+// ImportText in this process: for the fuzz target, which compares both.
+ImportResult ImportTextHere(std::string input, std::string_view format, const ImportOptions& options);
+
+// Open Babel reads files of this name, by its extension (".sdf", ".smi",
+// ".cml.gz" …). ORVANE's own ".MOL" counts as well: MDL molfiles share it.
+bool ImportableFileName(std::string_view path);
+// The bytes are an MDL molfile or SD file (V2000 or V3000), not ORVANE's own
+// file: a counts line ends with "V2000" or "V3000" in the first lines.
+bool LooksLikeMolfile(std::string_view bytes);
+
+// The fault, prefixed by the molecule's place when the input holds several:
+// "molécule 3 : …".
+std::string EntryFaultText(const ImportEntry& entry, std::size_t entryCount);
+
+// A name (UTF-8) as imported molecules are named: capitals, and only what a
+// file name and choice 1's listing take; empty when nothing of it is left.
+std::string SafeMoleculeName(std::string_view utf8);
+
+// The converted molecule into the empty `molecule`: its name, atoms, bonds.
+void PlaceImported(const ImportedMolecule& imported, Molecule& molecule);
+
+}  // inline namespace ORVANE_EDITION

@@ -1,0 +1,59 @@
+#include "molecule/ImportScreen.h"
+
+#include <optional>
+#include <utility>
+
+#include "common/Cp437.h"
+#include "common/Edition.h"
+#include "molecule/Molecule.h"
+#include "molecule/MoleculeFile.h"
+#include "molecule/MoleculeFileScreen.h"
+#include "platform/Console.h"
+
+inline namespace ORVANE_EDITION {
+
+namespace {
+
+// The largest molfile choice 1 converts: far beyond a molecule of 100 π atoms.
+constexpr std::size_t kLargestMolfile = 16u << 20;
+
+// The first molecule into the empty molecule, or its fault said. Open Babel
+// ran in a process of its own: nothing of it is in the program's memory.
+void PlaceFirst(Molecule& molecule, const ImportResult& result, Console& console) {
+    std::string fault = result.fault;
+    if (fault.empty() && result.entries.empty()) fault = "aucune molécule";
+    if (fault.empty() && !result.entries.front().molecule) fault = result.entries.front().fault;
+    if (fault.empty()) PlaceImported(*result.entries.front().molecule, molecule);
+    if (!fault.empty()) console.Notice(cp437::FromUtf8("Molécule refusée : " + fault + "."));
+}
+
+ImportOptions FirstOnly(ImportOptions options) {
+    options.largestCount = 1;
+    return options;
+}
+
+}  // namespace
+
+void ImportMolecule(Molecule& molecule, const ImportRequest& request, Console& console) {
+    PlaceFirst(molecule,
+               request.file.empty() ? ImportText(request.smiles, "smi", FirstOnly(request.options))
+                                    : ImportFile(request.file, FirstOnly(request.options)),
+               console);
+}
+
+void LoadOrImportMolecule(Molecule& molecule, std::string_view fileName, const ImportOptions& options, Console& console) {
+    const LoadResult loaded = molecule.Load(fileName);
+    if (loaded.status == LoadResult::Status::Refused) {
+        const std::optional<std::vector<std::uint8_t>> bytes = ReadMoleculeFile(fileName, kLargestMolfile);
+        if (bytes && LooksLikeMolfile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+            ImportOptions named = FirstOnly(options);
+            named.untitledName = cp437::ToUtf8(fileName);
+            if (const std::size_t slash = named.untitledName.rfind('/'); slash != std::string::npos) named.untitledName.erase(0, slash + 1);
+            PlaceFirst(molecule, ImportText(std::string(bytes->begin(), bytes->end()), "mol", named), console);
+            return;
+        }
+    }
+    SayLoadResult(loaded, console);
+}
+
+}  // inline namespace ORVANE_EDITION

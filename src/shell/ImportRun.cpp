@@ -1,0 +1,113 @@
+#include "shell/ImportRun.h"
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <system_error>
+
+#include "common/Cp437.h"
+#include "common/Edition.h"
+#include "molecule/Molecule.h"
+#include "molecule/MoleculeFile.h"
+#include "platform/Files.h"
+#include "shell/CommandLine.h"
+
+inline namespace ORVANE_EDITION {
+
+namespace {
+
+// The largest molfile named ".MOL" read here, as in choice 1.
+constexpr std::size_t kLargestMolfile = 16u << 20;
+
+ArgumentMolecules Gather(const ImportResult& result) {
+    ArgumentMolecules gathered;
+    if (!result.fault.empty()) gathered.faults.push_back(result.fault);
+    for (const ImportEntry& entry : result.entries) {
+        if (entry.molecule)
+            gathered.molecules.push_back(*entry.molecule);
+        else
+            gathered.faults.push_back(EntryFaultText(entry, result.entries.size()));
+    }
+    return gathered;
+}
+
+std::string LoadFaultText(const LoadResult& loaded) {
+    switch (loaded.status) {
+        case LoadResult::Status::CannotOpen: return "fichier inexistant";
+        case LoadResult::Status::CannotRead: return "lecture du fichier impossible";
+        case LoadResult::Status::Refused: return "fichier incorrect : " + FileFaultText(loaded.fault);
+        case LoadResult::Status::Loaded:
+        case LoadResult::Status::NotEmpty: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+ArgumentMolecules ReadArgument(const std::string& argument, const ImportOptions& given) {
+    ImportOptions options = given;
+    options.name.clear();  // --name is the SMILES's
+    if (!HasMoleculeExtension(argument) && ImportableFileName(argument)) return Gather(ImportFile(argument, options));
+    const std::string name = MoleculeNameFromArgument(argument);
+    Molecule molecule;
+    const LoadResult loaded = molecule.Load(name);
+    if (loaded.status == LoadResult::Status::Loaded) {
+        ArgumentMolecules own;
+        own.molecules.push_back(ImportedMolecule{molecule.Name, molecule.Atoms(), molecule.Bonds(), 0, false});
+        return own;
+    }
+    if (loaded.status == LoadResult::Status::Refused) {
+        const std::optional<std::vector<std::uint8_t>> bytes = ReadMoleculeFile(name, kLargestMolfile);
+        std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+        if (LooksLikeMolfile(text)) {
+            ImportOptions named = options;
+            named.untitledName = std::filesystem::path(argument).stem().string();
+            return Gather(ImportText(std::move(text), "mol", named));
+        }
+    }
+    return ArgumentMolecules{{}, {LoadFaultText(loaded)}};
+}
+
+ArgumentMolecules ReadSmiles(const std::string& smiles, const ImportOptions& options) {
+    return Gather(ImportText(smiles, "smi", options));
+}
+
+int RunImports(const CommandLine& command) {
+    const std::filesystem::path folder = command.output;
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    int status = 0;
+    std::set<std::string> written;  // two molecules of one name get two files
+    auto import = [&](const std::string& label, const ArgumentMolecules& read) {
+        for (const std::string& fault : read.faults) {
+            std::cerr << ProgramName() << ": " << label << " : " << fault << "\n";
+            status = 1;
+        }
+        for (ImportedMolecule molecule : read.molecules) {
+            // ORVANE's own files may carry any name.
+            std::string base = SafeMoleculeName(cp437::ToUtf8(molecule.name));
+            if (base.empty()) base = "MOLECULE";
+            molecule.name = base;
+            for (int k = 2; written.count(molecule.name) != 0; ++k) molecule.name = base + "-" + std::to_string(k);
+            written.insert(molecule.name);
+            Molecule m;
+            PlaceImported(molecule, m);
+            const std::string path = (folder / (cp437::ToUtf8(m.Name) + ".MOL")).string();
+            if (!ReplaceFile(path, EncodeMoleculeFile(m))) {
+                std::cerr << ProgramName() << ": impossible d'écrire « " << path << " »\n";
+                status = 1;
+                continue;
+            }
+            std::cout << path << " : " << m.AtomCount() << " atomes, " << m.BondCount() << " liaisons";
+            if (molecule.charge != 0) std::cout << ", charge " << molecule.charge;
+            if (molecule.drawn) std::cout << ", dessin à plat généré";
+            std::cout << "\n";
+        }
+    };
+    if (!command.import.smiles.empty()) import("--smiles", ReadSmiles(command.import.smiles, command.import.options));
+    for (const std::string& file : command.reportFiles) import(file, ReadArgument(file, command.import.options));
+    std::cout.flush();
+    return status;
+}
+
+}  // inline namespace ORVANE_EDITION

@@ -1,0 +1,517 @@
+// Molecules from SMILES, molfiles and the other formats: the π system and the
+// atom types found, the drawing, the faults; and the same molecules reached
+// from the command line and from choice 1, as whole processes.
+#include <gtest/gtest.h>
+#include <openbabel/mol.h>
+#include <openbabel/obconversion.h>
+#include <openbabel/op.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/Cp437.h"
+#include "common/Real.h"
+#include "coupling/CouplingTable.h"
+#include "hmo/Computation.h"
+#include "molecule/Import.h"
+#include "molecule/Molecule.h"
+#include "molecule/MoleculeFile.h"
+#include "support/Process.h"
+#include "support/ScopedDirectory.h"
+#include "support/Session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = kSoftEdition ? "orvane-soft" : "orvane";
+
+// A molfile as a chemistry editor writes it: the SMILES drawn flat, then
+// written in V2000 or V3000.
+std::string MolfileOf(const std::string& smiles, bool v3000) {
+    OpenBabel::OBConversion conversion;
+    conversion.SetInAndOutFormats("smi", "mol");
+    if (v3000) conversion.AddOption("3", OpenBabel::OBConversion::OUTOPTIONS);
+    OpenBabel::OBMol mol;
+    EXPECT_TRUE(conversion.ReadString(&mol, smiles));
+    EXPECT_TRUE(OpenBabel::OBOp::FindType("gen2D")->Do(&mol));
+    return conversion.WriteString(&mol);
+}
+
+std::map<std::string, int> TypeCounts(const ImportedMolecule& m) {
+    std::map<std::string, int> counts;
+    for (const Atom& atom : m.atoms) ++counts[cp437::ToUtf8Trimmed(atom.TypeName)];
+    return counts;
+}
+
+// Every bond joins two atoms of the molecule, once, and the π bonds are one
+// unit long on average around the origin.
+void ExpectWellFormed(const ImportedMolecule& m, const std::string& what) {
+    double length = 0, cx = 0, cy = 0;
+    for (const Atom& atom : m.atoms) {
+        cx += static_cast<double>(atom.X.ToLongDouble());
+        cy += static_cast<double>(atom.Y.ToLongDouble());
+        EXPECT_EQ(atom.TypeName.size(), 5u) << what;
+    }
+    for (std::size_t i = 0; i < m.atoms.size(); ++i) EXPECT_EQ(m.atoms[i].Number, static_cast<int>(i) + 1) << what;
+    std::vector<std::pair<int, int>> seen;
+    for (const Bond& bond : m.bonds) {
+        ASSERT_GE(bond.First, 1) << what;
+        ASSERT_LE(bond.First, static_cast<int>(m.atoms.size())) << what;
+        ASSERT_GE(bond.Second, 1) << what;
+        ASSERT_LE(bond.Second, static_cast<int>(m.atoms.size())) << what;
+        const std::pair<int, int> pair = std::minmax<int>(bond.First, bond.Second);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), pair), 0) << what;
+        seen.push_back(pair);
+        const Atom& a = m.atoms[static_cast<std::size_t>(bond.First - 1)];
+        const Atom& b = m.atoms[static_cast<std::size_t>(bond.Second - 1)];
+        length += std::hypot(static_cast<double>(a.X.ToLongDouble() - b.X.ToLongDouble()), static_cast<double>(a.Y.ToLongDouble() - b.Y.ToLongDouble()));
+    }
+    if (!m.bonds.empty()) {
+        EXPECT_NEAR(length / static_cast<double>(m.bonds.size()), 1.0, 1e-5) << what;
+    }
+    EXPECT_NEAR(static_cast<double>(cx) / static_cast<double>(m.atoms.size()), 0.0, 1e-5) << what;
+    EXPECT_NEAR(static_cast<double>(cy) / static_cast<double>(m.atoms.size()), 0.0, 1e-5) << what;
+}
+
+// The orbital energies, lowest first.
+std::vector<double> Levels(Molecule& m) {
+    CouplingTable table;
+    table.LoadUsualValues();
+    EXPECT_TRUE(ComputeLevels(m, table).Succeeded());
+    std::vector<double> x;
+    for (int i = 1; i <= m.AtomCount(); ++i) x.push_back(static_cast<double>(Wide(m.Energy(i))));
+    std::sort(x.begin(), x.end());
+    return x;
+}
+
+ImportedMolecule Only(const ImportResult& result, const std::string& what) {
+    EXPECT_EQ(result.fault, "") << what;
+    EXPECT_EQ(result.entries.size(), 1u) << what;
+    if (result.entries.size() != 1 || !result.entries.front().molecule) {
+        ADD_FAILURE() << what << ": " << (result.entries.empty() ? result.fault : result.entries.front().fault);
+        return {};
+    }
+    return *result.entries.front().molecule;
+}
+
+// A linear polyene of n double bonds, 2n carbons.
+std::string Polyene(int n) {
+    std::string smiles;
+    for (int i = 0; i < n; ++i) smiles += "C=C";
+    return smiles;
+}
+
+struct Molecular {
+    std::string name;
+    std::string smiles;
+    std::map<std::string, int> types;
+    int bonds;
+    int charge;
+    std::string example;  // the file of examples/ with the same π system, or ""
+};
+
+const std::vector<Molecular> kTable = {
+    {"BENZENE", "c1ccccc1", {{"C", 6}}, 6, 0, "BENZENE"},
+    {"PYRIDINE", "c1ccncc1", {{"C", 5}, {"N1", 1}}, 6, 0, "PYRIDINE"},
+    {"PYRROLE", "c1cc[nH]c1", {{"C", 4}, {"N2", 1}}, 5, 0, "PYRROLE"},
+    {"FURANE", "c1ccoc1", {{"C", 4}, {"O2", 1}}, 5, 0, "FURANE"},
+    {"ACROLEINE", "C=CC=O", {{"C", 3}, {"O1", 1}}, 3, 0, "ACROLEINE"},
+    {"BENZALDEHYDE", "O=Cc1ccccc1", {{"C", 7}, {"O1", 1}}, 8, 0, "BENZALDEHYDE"},
+    {"ANILINE", "Nc1ccccc1", {{"C", 6}, {"N2", 1}}, 7, 0, "ANILINE"},
+    {"TOLUENE", "Cc1ccccc1", {{"C", 6}, {"ME", 1}}, 7, 0, ""},
+    {"NAPHTALENE", "c1ccc2ccccc2c1", {{"C", 10}}, 11, 0, "NAPHTALENE"},
+    {"AZULENE", "c1ccc2cccc2cc1", {{"C", 10}}, 11, 0, "AZULENE"},
+    {"BIPHENYLE", "c1ccc(cc1)-c1ccccc1", {{"C", 12}}, 13, 0, "BIPHENYLE"},
+    {"STYRENE", "C=Cc1ccccc1", {{"C", 8}}, 8, 0, "STYRENE"},
+    {"CHLOROBENZENE", "Clc1ccccc1", {{"C", 6}, {"CL", 1}}, 7, 0, ""},
+    {"FLUOROBENZENE", "Fc1ccccc1", {{"C", 6}, {"F", 1}}, 7, 0, ""},
+    {"BROMOBENZENE", "Brc1ccccc1", {{"C", 6}, {"BR", 1}}, 7, 0, ""},
+    {"PHENOL", "Oc1ccccc1", {{"C", 6}, {"O2", 1}}, 7, 0, ""},
+    {"BENZONITRILE", "N#Cc1ccccc1", {{"C", 7}, {"N1", 1}}, 8, 0, ""},
+    // The saturated atoms are left out: ethylbenzene keeps only its ring,
+    // cyclopentadiene its butadiene.
+    {"ETHYLBENZENE", "CCc1ccccc1", {{"C", 6}}, 6, 0, "BENZENE"},
+    {"CYCLOPENTADIENE", "C1C=CC=C1", {{"C", 4}}, 3, 0, "BUTADIENE"},
+    {"CYCLOPENTADIENYLE", "[cH-]1cccc1", {{"C", 5}}, 5, -1, "CYCLOPENTADIENYLE"},
+    {"TROPYLIUM", "[cH+]1cccccc1", {{"C", 7}}, 7, 1, ""},
+    {"ALLYLE", "[CH2+]C=C", {{"C", 3}}, 2, 1, "ALLYLE"},
+    {"POLYENE100", Polyene(50), {{"C", 100}}, 99, 0, "POLYENE100"},
+};
+
+TEST(Import, TheTableOfMoleculesAsSmilesAndAsMolfiles) {
+    for (const Molecular& c : kTable) {
+        struct Form {
+            std::string what;
+            std::string text;
+            std::string format;
+        };
+        const std::vector<Form> forms = {{c.name + " SMILES", c.smiles + " " + c.name, "smi"},
+                                         {c.name + " V2000", MolfileOf(c.smiles + " " + c.name, false), "mol"},
+                                         {c.name + " V3000", MolfileOf(c.smiles + " " + c.name, true), "sdf"}};
+        std::vector<double> reference;
+        for (const Form& form : forms) {
+            const ImportedMolecule m = Only(ImportText(form.text, form.format, {}), form.what);
+            EXPECT_EQ(m.name, c.name) << form.what;
+            EXPECT_EQ(TypeCounts(m), c.types) << form.what;
+            EXPECT_EQ(m.bonds.size(), static_cast<std::size_t>(c.bonds)) << form.what;
+            EXPECT_EQ(m.charge, c.charge) << form.what;
+            EXPECT_EQ(m.drawn, form.format == "smi") << form.what << ": a flat drawing keeps its layout";
+            ExpectWellFormed(m, form.what);
+            Molecule molecule;
+            PlaceImported(m, molecule);
+            const std::vector<double> levels = Levels(molecule);
+            if (reference.empty()) reference = levels;
+            ASSERT_EQ(levels.size(), reference.size()) << form.what;
+            for (std::size_t i = 0; i < levels.size(); ++i) EXPECT_NEAR(levels[i], reference[i], 2e-5) << form.what << " level " << i + 1;
+        }
+        if (c.example.empty()) continue;
+        Molecule example;
+        ASSERT_EQ(example.Load(std::string(ORVANE_EXAMPLES_DIR) + "/" + c.example).status, LoadResult::Status::Loaded) << c.example;
+        const std::vector<double> expected = Levels(example);
+        ASSERT_EQ(expected.size(), reference.size()) << c.name;
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(reference[i], expected[i], 2e-5) << c.name << " level " << i + 1;
+    }
+}
+
+TEST(Import, ARadicalCarbonBelongsToThePiSystem) {
+    const ImportedMolecule allyl = Only(ImportText("[CH2]C=C", "smi", {}), "allyl radical");
+    EXPECT_EQ(TypeCounts(allyl), (std::map<std::string, int>{{"C", 3}}));
+    EXPECT_EQ(allyl.charge, 0);
+}
+
+TEST(Import, TheDrawingOfAMolfileIsKeptScaledAndCentred) {
+    // Acrolein drawn with bonds of 1.5 Å around (10, 20); y up in the molfile,
+    // down in ORVANE's pictures.
+    const std::string molfile =
+        "ACROLEINE\n  drawn\n\n  4  3  0  0  0  0  0  0  0  0999 V2000\n"
+        "   10.0000   20.0000    0.0000 C   0  0\n"
+        "   11.5000   20.0000    0.0000 C   0  0\n"
+        "   12.2500   21.2990    0.0000 C   0  0\n"
+        "   13.7500   21.2990    0.0000 O   0  0\n"
+        "  1  2  2  0\n  2  3  1  0\n  3  4  2  0\nM  END\n";
+    const ImportedMolecule m = Only(ImportText(molfile, "mol", {}), "acrolein");
+    ASSERT_EQ(m.atoms.size(), 4u);
+    EXPECT_FALSE(m.drawn);
+    const double x0 = (10.0 + 11.5 + 12.25 + 13.75) / 4, y0 = (20.0 + 20.0 + 21.299 + 21.299) / 4;
+    const double xs[] = {10.0, 11.5, 12.25, 13.75}, ys[] = {20.0, 20.0, 21.299, 21.299};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(static_cast<double>(m.atoms[i].X.ToLongDouble()), (xs[i] - x0) / 1.5, 1e-5) << i;
+        EXPECT_NEAR(static_cast<double>(m.atoms[i].Y.ToLongDouble()), -(ys[i] - y0) / 1.5, 1e-5) << i;
+    }
+    EXPECT_EQ(cp437::ToUtf8Trimmed(m.atoms[3].TypeName), "O1");
+}
+
+TEST(Import, ThreeDimensionalOrMissingCoordinatesAreDrawnFlat) {
+    // Benzene with its hydrogens, tilted out of the plane.
+    std::string xyz = "12\nbenzene in space\n";
+    for (int k = 0; k < 12; ++k) {
+        const double r = k < 6 ? 1.39 : 2.47, a = (k % 6) * M_PI / 3;
+        const double x = r * std::cos(a), y = r * std::sin(a) * std::cos(0.5), z = r * std::sin(a) * std::sin(0.5);
+        xyz += std::string(k < 6 ? "C " : "H ") + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+    }
+    const ImportedMolecule fromXyz = Only(ImportText(xyz, "xyz", {}), "xyz");
+    EXPECT_TRUE(fromXyz.drawn);
+    EXPECT_EQ(TypeCounts(fromXyz), (std::map<std::string, int>{{"C", 6}}));
+    ExpectWellFormed(fromXyz, "xyz");
+    // A molfile whose atoms all sit at the origin has no drawing to keep.
+    const std::string flat = "ETHYLENE\n\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+                             "    0.0000    0.0000    0.0000 C   0  0\n    0.0000    0.0000    0.0000 C   0  0\n  1  2  2  0\nM  END\n";
+    const ImportedMolecule fromZeros = Only(ImportText(flat, "mol", {}), "zeros");
+    EXPECT_TRUE(fromZeros.drawn);
+    ExpectWellFormed(fromZeros, "zeros");
+}
+
+TEST(Import, AtomsTheTableCannotModelAreRefusedOrGivenNewTypes) {
+    struct Refusal {
+        std::string smiles;
+        std::string fault;
+        std::map<std::string, int> newTypes;
+    };
+    const std::vector<Refusal> cases = {
+        {"c1ccsc1", "atome 4 (S) sans type de la table (--new-types : S2)", {{"C", 4}, {"S2", 1}}},
+        {"S=Cc1ccccc1", "atome 1 (S) sans type de la table (--new-types : S1)", {{"C", 7}, {"S1", 1}}},
+        {"C[n+]1ccccc1", "atome 2 (N) sans type de la table (--new-types : N1+)", {{"C", 5}, {"N1+", 1}, {"ME", 1}}},
+        {"[O-]c1ccccc1", "atome 1 (O) sans type de la table (--new-types : O2-)", {{"C", 6}, {"O2-", 1}}},
+        {"OB(O)c1ccccc1", "atome 2 (B) sans type de la table (--new-types : B0)", {{"C", 6}, {"B0", 1}}},
+        {"Ic1ccccc1", "atome 1 (I) sans type de la table (--new-types : I)", {{"C", 6}, {"I", 1}}},
+    };
+    for (const Refusal& c : cases) {
+        const ImportResult refused = ImportText(c.smiles, "smi", {});
+        ASSERT_EQ(refused.entries.size(), 1u) << c.smiles;
+        EXPECT_FALSE(refused.entries.front().molecule) << c.smiles;
+        EXPECT_EQ(refused.entries.front().fault, c.fault) << c.smiles;
+        ImportOptions options;
+        options.newTypes = true;
+        const ImportedMolecule typed = Only(ImportText(c.smiles, "smi", options), c.smiles);
+        EXPECT_EQ(TypeCounts(typed), c.newTypes) << c.smiles;
+    }
+}
+
+TEST(Import, FaultsAreOneClearLine) {
+    const std::string acrolein = MolfileOf("C=CC=O", false);
+    std::string binary = "\x7f" "ELF\x02\x01\x01";
+    binary += std::string(200, '\0') + "V2000\n";
+    struct Fault {
+        std::string what;
+        std::string text;
+        std::string format;
+        std::string fault;       // of the input
+        std::string entryFault;  // of its first molecule
+    };
+    const std::vector<Fault> cases = {
+        {"truncated molfile", acrolein.substr(0, acrolein.size() / 2), "mol", "illisible au format « mol » : fichier tronqué ou incorrect", ""},
+        {"SMILES syntax", "c1ccc(C", "smi", "le SMILES est incorrect", ""},
+        {"SMILES character", "c1ccxcc1", "smi", "le SMILES est incorrect", ""},
+        {"empty", "", "sdf", "le fichier est vide", ""},
+        {"blank", " \n\n", "smi", "le fichier est vide", ""},
+        {"binary", binary, "sdf", "fichier binaire, pas un texte au format « sdf »", ""},
+        {"saturated", "CCCC", "smi", "", "aucun atome conjugué : la molécule n'a pas de système π"},
+        {"too large", Polyene(51), "smi", "",
+         "trop grande : 102 atomes π, 100 au plus"},
+        {"unknown format", "x", "nosuchformat", "Open Babel ne lit pas le format « nosuchformat »", ""},
+    };
+    for (const Fault& c : cases) {
+        const ImportResult result = ImportText(c.text, c.format, {});
+        EXPECT_EQ(result.fault, c.fault) << c.what;
+        if (c.entryFault.empty()) {
+            EXPECT_TRUE(result.entries.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(result.entries.size(), 1u) << c.what;
+        EXPECT_EQ(result.entries.front().fault, c.entryFault) << c.what;
+        EXPECT_EQ(result.entries.front().fault.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+TEST(Import, AnSdFileGivesEachMoleculeNamedByItsTitleOrPlace) {
+    const std::string file = MolfileOf("c1ccccc1 benzène", false) + "$$$$\n" + MolfileOf("CCCC", false) + "$$$$\n" +
+                             MolfileOf("c1ccncc1", false) + "$$$$\n" + MolfileOf("c1ccccc1 benzène", false) + "$$$$\n";
+    ImportOptions options;
+    options.untitledName = "lot";
+    const ImportResult result = ImportText(file, "sdf", options);
+    EXPECT_EQ(result.fault, "");
+    ASSERT_EQ(result.entries.size(), 4u);
+    ASSERT_TRUE(result.entries[0].molecule);
+    EXPECT_EQ(result.entries[0].molecule->name, "BENZ\x8ANE");  // è in code page 437
+    EXPECT_FALSE(result.entries[1].molecule);
+    EXPECT_EQ(EntryFaultText(result.entries[1], result.entries.size()), "molécule 2 : aucun atome conjugué : la molécule n'a pas de système π");
+    ASSERT_TRUE(result.entries[2].molecule);
+    EXPECT_EQ(result.entries[2].molecule->name, "LOT-3");
+    ASSERT_TRUE(result.entries[3].molecule);
+    EXPECT_EQ(result.entries[3].molecule->name, "BENZ\x8ANE-2");
+}
+
+TEST(Import, AFileOfAHundredThousandMoleculesIsRefusedQuickly) {
+    const std::string one = MolfileOf("c1ccccc1 BENZENE", false) + "$$$$\n";
+    std::string file;
+    file.reserve(one.size() * 100000);
+    for (int i = 0; i < 100000; ++i) file += one;
+    const ImportResult all = ImportText(file, "sdf", {});
+    EXPECT_EQ(all.fault, "plus de 1000 molécules : découpez le fichier");
+    EXPECT_TRUE(all.entries.empty());
+    ImportOptions first;
+    first.largestCount = 1;
+    EXPECT_EQ(Only(ImportText(file, "sdf", first), "first").name, "BENZENE");
+}
+
+TEST(Import, TheReaderRunsInAChildWhoseEndIsAFaultNotTheProgramsEnd) {
+    // A result comes back whole, molecules and faults in their order.
+    const ImportResult here = ImportTextHere("c1ccncc1 PYRIDINE\nCCC\n[cH-]1cccc1 CP\n", "smi", {});
+    const ImportResult there = Isolated([] { return ImportTextHere("c1ccncc1 PYRIDINE\nCCC\n[cH-]1cccc1 CP\n", "smi", {}); }, 10);
+    ASSERT_EQ(there.entries.size(), 3u);
+    ASSERT_EQ(here.entries.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(there.entries[i].fault, here.entries[i].fault);
+        EXPECT_EQ(there.entries[i].position, here.entries[i].position);
+        ASSERT_EQ(there.entries[i].molecule.has_value(), here.entries[i].molecule.has_value());
+        if (!here.entries[i].molecule) continue;
+        EXPECT_EQ(there.entries[i].molecule->name, here.entries[i].molecule->name);
+        EXPECT_EQ(there.entries[i].molecule->charge, here.entries[i].molecule->charge);
+        EXPECT_EQ(there.entries[i].molecule->drawn, here.entries[i].molecule->drawn);
+        Molecule a, b;
+        PlaceImported(*there.entries[i].molecule, a);
+        PlaceImported(*here.entries[i].molecule, b);
+        EXPECT_EQ(EncodeMoleculeFile(a), EncodeMoleculeFile(b));
+    }
+    EXPECT_EQ(there.entries[2].molecule->charge, -1);
+    // A reader that crashes, or never ends, costs one fault.
+    EXPECT_EQ(Isolated([]() -> ImportResult { std::abort(); }, 10).fault, "Open Babel s'est arrêté sur ce fichier : il est incorrect");
+    EXPECT_EQ(Isolated([]() -> ImportResult { for (;;) ::pause(); }, 1).fault, "la conversion dure plus de 1 s : fichier refusé");
+}
+
+TEST(Import, MolfilesAreToldFromOrvaneFiles) {
+    EXPECT_TRUE(LooksLikeMolfile(MolfileOf("C=C", false)));
+    EXPECT_TRUE(LooksLikeMolfile(MolfileOf("C=C", true)));
+    const std::string windows = "X\r\n\r\n\r\n  2  1  0  0  0  0  0  0  0  0999 V2000\r\n";
+    EXPECT_TRUE(LooksLikeMolfile(windows));
+    Molecule benzene;
+    benzene.MakeBenzene();
+    const std::vector<std::uint8_t> own = EncodeMoleculeFile(benzene);
+    EXPECT_FALSE(LooksLikeMolfile(std::string(own.begin(), own.end())));
+    EXPECT_FALSE(LooksLikeMolfile("c1ccccc1\n"));
+    EXPECT_TRUE(ImportableFileName("a/b.sdf"));
+    EXPECT_TRUE(ImportableFileName("B.SMI"));
+    EXPECT_TRUE(ImportableFileName("x.cml"));
+    EXPECT_FALSE(ImportableFileName("NAPHTALENE"));
+    EXPECT_FALSE(ImportableFileName("notes.txt.bogus"));
+}
+
+// ---- As whole processes
+
+class ImportRun : public InProgramDirectory {
+protected:
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+
+    // The molecule file written by --import, read back.
+    std::map<std::string, int> WrittenTypes(const fs::path& file) {
+        Molecule m;
+        std::string base = (dir_ / file).string();
+        base.resize(base.size() - 4);
+        EXPECT_EQ(m.Load(cp437::FromUtf8(base)).status, LoadResult::Status::Loaded) << file;
+        std::map<std::string, int> counts;
+        for (const Atom& atom : m.Atoms()) ++counts[cp437::ToUtf8Trimmed(atom.TypeName)];
+        return counts;
+    }
+};
+
+TEST_F(ImportRun, ASmilesBecomesAnOrvaneFile) {
+    const ProcessOutcome run = StartIn("--import --smiles c1ccncc1 --name pyridine");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "PYRIDINE.MOL : 6 atomes, 6 liaisons, dessin à plat généré\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WrittenTypes("PYRIDINE.MOL"), (std::map<std::string, int>{{"C", 5}, {"N1", 1}}));
+}
+
+TEST_F(ImportRun, FilesBecomeOneOrvaneFilePerMoleculeInTheFolder) {
+    Write("lot.sdf", MolfileOf("Cc1ccccc1 toluène", false) + "$$$$\n" + MolfileOf("c1ccsc1 thiophene", false) + "$$$$\n" +
+                         MolfileOf("[cH-]1cccc1", false) + "$$$$\n");
+    Write("furane.smi", "c1ccoc1\n");
+    const ProcessOutcome run = StartIn("--import lot.sdf furane.smi -o sortie");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "sortie/TOLU\xC3\xA8NE.MOL : 7 atomes, 7 liaisons\n"
+                       "sortie/LOT-3.MOL : 5 atomes, 5 liaisons, charge -1\n"
+                       "sortie/FURANE.MOL : 5 atomes, 5 liaisons, dessin à plat généré\n");
+    EXPECT_EQ(run.err, kProgram + ": lot.sdf : molécule 2 : atome 4 (S) sans type de la table (--new-types : S2)\n");
+    EXPECT_EQ(WrittenTypes("sortie/TOLUèNE.MOL"), (std::map<std::string, int>{{"C", 6}, {"ME", 1}}));
+    EXPECT_EQ(WrittenTypes("sortie/FURANE.MOL"), (std::map<std::string, int>{{"C", 4}, {"O2", 1}}));
+
+    const ProcessOutcome typed = StartIn("--import --new-types lot.sdf -o typés");
+    EXPECT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_EQ(WrittenTypes("typés/THIOPHENE.MOL"), (std::map<std::string, int>{{"C", 4}, {"S2", 1}}));
+}
+
+TEST_F(ImportRun, MalformedInputGivesOneLineAndExitCodeOne) {
+    Write("vide.sdf", "");
+    Write("binaire.sdf", std::string("\0\1\2\3V2000\n", 11));
+    const std::string acrolein = MolfileOf("C=CC=O", false);
+    Write("coupe.mol", acrolein.substr(0, acrolein.size() / 2));
+    struct Case {
+        std::string arguments;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"--import vide.sdf", "vide.sdf : le fichier est vide"},
+        {"--import binaire.sdf", "binaire.sdf : fichier binaire, pas un texte au format « sdf »"},
+        {"--import coupe.mol", "coupe.mol : illisible au format « mol » : fichier tronqué ou incorrect"},
+        {"--import absent.sdf", "absent.sdf : fichier inexistant ou illisible"},
+        {"--import --smiles 'c1cc(' --name X", "--smiles : le SMILES est incorrect"},
+        {"--report coupe.mol", "coupe.mol : illisible au format « mol » : fichier tronqué ou incorrect"},
+    };
+    for (const Case& c : cases) {
+        const ProcessOutcome run = StartIn(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_EQ(run.err, kProgram + ": " + c.line + "\n") << c.arguments;
+    }
+}
+
+TEST_F(ImportRun, ANewTypeIsComputedOnceItHasConstants) {
+    Write("thiophene.smi", "c1ccsc1 THIOPHENE\n");
+    const ProcessOutcome untyped = StartIn("--report --new-types thiophene.smi");
+    EXPECT_EQ(untyped.exitCode, 1);
+    EXPECT_EQ(untyped.err, kProgram + ": thiophene.smi : type d'atome sans constante de couplage : S2\n");
+    Write("soufre.txt", "S2 0.5 2\nC S2 0.6\n");
+    const ProcessOutcome typed = StartIn("--report --new-types --couplings soufre.txt thiophene.smi");
+    EXPECT_EQ(typed.exitCode, 0) << typed.err;
+    EXPECT_NE(typed.out.find("5 atomes, 5 liaisons ; charge 0, 6 électrons π"), std::string::npos) << typed.out;
+    EXPECT_NE(typed.out.find("  S2     h = 0.500   électrons π = 2"), std::string::npos) << typed.out;
+}
+
+TEST_F(ImportRun, TheReportTakesOtherFormatsAndTheChargeTheyCarry) {
+    Write("anion.smi", "[cH-]1cccc1 CP\n");
+    const ProcessOutcome run = StartIn("--report anion.smi --smiles c1ccccc1 --name BENZ --summary");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Molécule : BENZ\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Molécule : CP\n"), std::string::npos);
+    EXPECT_NE(run.out.find("5 atomes, 5 liaisons ; charge -1, 6 électrons π"), std::string::npos) << run.out;
+    const ProcessOutcome neutral = StartIn("--report anion.smi --charge 0");
+    EXPECT_NE(neutral.out.find("5 atomes, 5 liaisons ; charge 0, 5 électrons π"), std::string::npos) << neutral.out;
+}
+
+// The menu's first row holds the molecule's name from column 39.
+std::string MenuTitle(const std::vector<std::vector<std::string>>& screens) {
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (it->size() > 4 && (*it)[3].find("Charger une molécule") != std::string::npos) return (*it)[0].size() > 38 ? (*it)[0].substr(38) : "";
+    return "(no menu)";
+}
+
+TEST_F(ImportRun, TheInteractiveProgramStartsWithTheConvertedMolecule) {
+    Write("lot.sdf", MolfileOf("c1ccc2ccccc2c1 NAPHTALENE", false) + "$$$$\n" + MolfileOf("c1ccccc1 BENZENE", false) + "$$$$\n");
+    struct Case {
+        std::string arguments;
+        std::string name;
+    };
+    for (const Case& c : {Case{"lot.sdf", "NAPHTALENE"}, Case{"--smiles c1ccncc1 --name pyridine", "PYRIDINE"}, Case{"--smiles C=CC=O", "MOLECULE"}}) {
+        // Diagonalised at once, then the π energy of the results menu.
+        const ProcessOutcome run = StartIn(c.arguments, "\n3\n\n0\n");
+        EXPECT_EQ(run.exitCode, 0) << c.arguments << run.err;
+        EXPECT_EQ(run.err, "") << c.arguments;
+        const auto screens = SplitRecord(run.out);
+        EXPECT_EQ(MenuTitle(screens), c.name) << c.arguments;
+        EXPECT_NE(run.out.find("9 - Exploiter les résultats"), std::string::npos) << c.arguments;
+        EXPECT_EQ(run.out.find('\a'), std::string::npos) << c.arguments << ": the memory check found a difference";
+    }
+    const ProcessOutcome refused = StartIn("--smiles c1ccsc1", "\n\n0\n");
+    EXPECT_EQ(refused.exitCode, 0);
+    EXPECT_NE(refused.out.find("Molécule refusée : atome 4 (S) sans type de la table (--new-types : S2)."), std::string::npos) << refused.out;
+    EXPECT_EQ(MenuTitle(SplitRecord(refused.out)), "");
+}
+
+TEST_F(ImportRun, ChoiceOneOpensAMolfileNamedDotMol) {
+    Write("ETHENE.MOL", MolfileOf("C=C", false));
+    Write("ACRO.mol", MolfileOf("C=CC=O acroléine", true));
+    const ProcessOutcome run = StartIn("", "\n1\nETHENE\n1\nacro\n3\n\n0\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto screens = SplitRecord(run.out);
+    EXPECT_NE(run.out.find("  ETHENE  "), std::string::npos) << "the listing is unchanged";
+    EXPECT_EQ(MenuTitle(screens), "ACROLéINE") << "only a to z are upper-cased, as type names are";
+    EXPECT_NE(run.out.find("                                      ETHENE\n"), std::string::npos);
+    EXPECT_NE(run.out.find("9 - Exploiter les résultats"), std::string::npos);
+    EXPECT_EQ(run.out.find('\a'), std::string::npos) << "the memory check found a difference";
+    // The file argument goes the same way.
+    const ProcessOutcome argument = StartIn("ETHENE.MOL", "\n0\n");
+    EXPECT_EQ(MenuTitle(SplitRecord(argument.out)), "ETHENE");
+}
+
+TEST(ImportSession, ChoiceOneConvertsAMolfileAndReadsOrvaneFilesAsBefore) {
+    ScopedDirectory here("orvane-import-session");
+    std::ofstream("BUTENE.MOL", std::ios::binary) << MolfileOf("C=CC=C", false);
+    std::ofstream("TRONQUE.MOL", std::ios::binary) << MolfileOf("C=CC=C", false).substr(0, 120);
+    fs::copy_file(fs::path(ORVANE_EXAMPLES_DIR) / "BENZENE.MOL", "BENZENE.MOL");
+    const SessionResult s = RunSession("\n1\nBUTENE\n3\n\n1\nTRONQUE\n\n1\nBENZENE\n0\n");
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_NE(s.FirstScreenWith("                                      BUTENE"), nullptr);
+    EXPECT_NE(s.FirstScreenWith("Molécule refusée : illisible au format « mol » : fichier tronqué ou incorrect."), nullptr);
+    EXPECT_EQ(s.FinalRow(1).substr(38), "BENZENE");
+}
+
+}  // namespace
