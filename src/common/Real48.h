@@ -94,6 +94,10 @@ public:
     long RoundToInteger() const;
     long TruncToInteger() const;
 
+    // The magnitude as an integer that orders like it: exponent above
+    // fraction, 0 for zero.
+    std::uint64_t MagnitudeKey() const { return Magnitude(); }
+
     // The raw 48 bits, byte 0 in the low byte (the file order).
     std::uint64_t RawBits() const { return bits_; }
     static Real48 FromRawBits(std::uint64_t bits);
