@@ -6,7 +6,7 @@
 #include <utility>
 
 #if ORVANE_VECTOR
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "common/Edition.h"
@@ -28,23 +28,26 @@ const Real kSearchStart = RealConstant("1.0e-5");
 const auto kThreshold = OperandConstant("1.0e-5");
 const Magnitude kSearchStartKey = MagnitudeKey(kSearchStart);
 
-// Column col keeps its maximum `best`, held in row `where`, after a
-// rotation on (p, q) changed its rows q and (left of p) p: both new values
-// below it, and it not in row p or q. A NaN is never below.
+// Column col keeps its maximum `best`, held in row `where` (0 when the
+// column is all zeros), after a rotation on (p, q) changed its rows q and
+// (left of p) p: it is not in row p or q, and neither new value takes its
+// place, being smaller or equal and further down. A NaN never does.
 bool KeepsMaximum(Magnitude best, int where, Real inP, Real inQ, int col, int p, int q) {
-    return where != p && where != q && MagnitudeKey(inQ) < best && (col > p || MagnitudeKey(inP) < best);
+    const auto stays = [&](Real v, int row) { return MagnitudeKey(v) < best || (MagnitudeKey(v) == best && row > where); };
+    return where != p && where != q && stays(inQ, q) && (col > p || stays(inP, p));
 }
 
-// The searches over magnitude keys, four at a time where the keys are floats.
-template <class Key>
-struct KeySearch {
-    // The largest magnitude among v[0..n) and the first index holding it;
-    // index -1 when every magnitude is zero. A NaN never wins.
-    static std::pair<Key, int> Largest(const Real* v, int n) {
-        Key best = Key(0);
+// The searches over magnitude keys, element by element; Search below picks
+// the vector ones where the processor has them.
+struct PlainSearch {
+    // The largest key among keys[0..n) and the first index holding it; index
+    // -1 when every key is zero. A NaN never wins.
+    template <class Element>
+    static std::pair<Magnitude, int> Largest(const Element* v, int n) {
+        Magnitude best = Magnitude(0);
         int where = -1;
         for (int i = 0; i < n; ++i) {
-            const Key m = MagnitudeKey(v[i]);
+            const Magnitude m = KeyOf(v[i]);
             if (m > best) {
                 best = m;
                 where = i;
@@ -53,74 +56,166 @@ struct KeySearch {
         return {best, where};
     }
 
-    // Of columns col .. col + 3, those that may not keep their maximum (bit
-    // k for column col + k).
-    static unsigned Changed(const Key* best, const int* where, const Real* rowP, const Real* rowQ, int col, int p, int q) {
-        unsigned lanes = 0;
-        for (int k = 0; k < 4; ++k)
-            if (!KeepsMaximum(best[k], where[k], rowP[col - 1 + k], rowQ[col - 1 + k], col + k, p, q)) lanes |= 1u << k;
-        return lanes;
+    // Of columns col .. col + lanes - 1, those that may not keep their
+    // maximum (bit k for column col + k).
+    static unsigned Changed(int lanes, const Magnitude* best, const int* where, const Real* rowP, const Real* rowQ, int col, int p, int q) {
+        unsigned changed = 0;
+        for (int k = 0; k < lanes; ++k)
+            if (!KeepsMaximum(best[k], where[k], rowP[col - 1 + k], rowQ[col - 1 + k], col + k, p, q)) changed |= 1u << k;
+        return changed;
     }
+
+    static Magnitude KeyOf(Real v) { return MagnitudeKey(v); }
+    static Magnitude KeyOf(Magnitude key) { return key; }
 };
 
 #if ORVANE_VECTOR
-// SSE2, part of every x86-64 processor. The magnitude of a float is the
-// float with its sign bit cleared, so these are the scalar comparisons
-// lane by lane.
-template <>
-struct KeySearch<float> {
-    // Four floats (or ints) at once, byte for byte.
-    static __m128 LoadFour(const void* p) {
-        __m128 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static __m128i LoadFourInts(const int* p) {
-        __m128i v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
+// The same searches in AVX2, lane by lane the scalar comparisons. Each
+// finds the largest key first, then the first lane equal to it.
+template <class Key>
+struct Avx2Search;
 
-    // The magnitudes' maximum first, then the first lane equal to it. maxps
-    // returns its second operand when the first is a NaN.
-    static std::pair<float, int> Largest(const Float32x* v, int n) {
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        __m128 acc = _mm_setzero_ps();
+template <class Vector>
+__attribute__((target("avx2"), always_inline)) inline Vector LoadLanes(const void* p) {
+    Vector v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Eight floats at a time: a float's magnitude key is the float with its sign
+// bit cleared, and maxps returns its second operand when the first is a NaN.
+template <>
+struct Avx2Search<float> {
+    static constexpr int kLanes = 8;
+
+    // Keys of floats or of Float32x values, alike as bytes.
+    __attribute__((target("avx2"))) static std::pair<float, int> Largest(const void* values, int n) {
+        const auto* v = static_cast<const unsigned char*>(values);
+        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+        __m256 acc = _mm256_setzero_ps();
         int i = 0;
-        for (; i + 4 <= n; i += 4) acc = _mm_max_ps(_mm_and_ps(LoadFour(v + i), magnitude), acc);
-        acc = _mm_max_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(1, 0, 3, 2)));
-        acc = _mm_max_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(2, 3, 0, 1)));
-        float best = _mm_cvtss_f32(acc);
-        for (int k = i; k < n; ++k) best = MagnitudeKey(v[k]) > best ? MagnitudeKey(v[k]) : best;
+        for (; i + 8 <= n; i += 8) acc = _mm256_max_ps(_mm256_and_ps(LoadLanes<__m256>(v + 4 * i), magnitude), acc);
+        __m128 half = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+        half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 0, 3, 2)));
+        half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
+        float best = _mm_cvtss_f32(half);
+        const auto at = [&](int k) {
+            float f;
+            std::memcpy(&f, v + 4 * k, sizeof f);
+            return std::fabs(f);
+        };
+        for (int k = i; k < n; ++k) best = at(k) > best ? at(k) : best;
         if (!(best > 0.0f)) return {0.0f, -1};
-        const __m128 wanted = _mm_set1_ps(best);
-        for (i = 0; i + 4 <= n; i += 4) {
-            const int lanes = _mm_movemask_ps(_mm_cmpeq_ps(_mm_and_ps(LoadFour(v + i), magnitude), wanted));
+        const __m256 wanted = _mm256_set1_ps(best);
+        for (i = 0; i + 8 <= n; i += 8) {
+            const int lanes = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(LoadLanes<__m256>(v + 4 * i), magnitude), wanted, _CMP_EQ_OQ));
             if (lanes != 0) return {best, i + __builtin_ctz(static_cast<unsigned>(lanes))};
         }
         for (; i < n; ++i)
-            if (MagnitudeKey(v[i]) == best) return {best, i};
-        return {best, -1};  // not reached: best is one of the magnitudes
+            if (at(i) == best) return {best, i};
+        return {best, -1};  // not reached: best is one of the keys
     }
 
-    // KeepsMaximum for four columns; a NaN fails "below".
-    static unsigned Changed(const float* best, const int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        const __m128i vp = _mm_set1_epi32(p), vq = _mm_set1_epi32(q);
-        const __m128 b = LoadFour(best);
-        const __m128i w = LoadFourInts(where);
-        const __m128i columns = _mm_add_epi32(_mm_set1_epi32(col), _mm_setr_epi32(0, 1, 2, 3));
-        const __m128 qBelow = _mm_cmplt_ps(_mm_and_ps(LoadFour(rowQ + col - 1), magnitude), b);
-        const __m128 pBelow = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(LoadFour(rowP + col - 1), magnitude), b),
-                                        _mm_castsi128_ps(_mm_cmpgt_epi32(columns, vp)));
-        const __m128i inPQ = _mm_or_si128(_mm_cmpeq_epi32(w, vp), _mm_cmpeq_epi32(w, vq));
-        const __m128 keep = _mm_andnot_ps(_mm_castsi128_ps(inPQ), _mm_and_ps(qBelow, pBelow));
-        return static_cast<unsigned>(~_mm_movemask_ps(keep)) & 0xFu;
+    // Whether the new values v of a row keep their columns' maxima b, held in
+    // rows w (KeepsMaximum).
+    __attribute__((target("avx2"), always_inline)) static inline __m256 Stays(const Float32x* v, __m256i row, __m256 b, __m256i w) {
+        const __m256 m = _mm256_and_ps(LoadLanes<__m256>(v), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+        return _mm256_or_ps(_mm256_cmp_ps(m, b, _CMP_LT_OQ), _mm256_and_ps(_mm256_cmp_ps(m, b, _CMP_EQ_OQ), _mm256_castsi256_ps(_mm256_cmpgt_epi32(row, w))));
+    }
+
+    __attribute__((target("avx2"))) static unsigned Changed(const float* best, const int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
+        const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
+        const __m256 b = LoadLanes<__m256>(best);
+        const __m256i w = LoadLanes<__m256i>(where);
+        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 pStays = _mm256_or_ps(Stays(rowP + col - 1, vp, b, w), _mm256_castsi256_ps(_mm256_cmpgt_epi32(columns, vp)));
+        const __m256i inPQ = _mm256_or_si256(_mm256_cmpeq_epi32(w, vp), _mm256_cmpeq_epi32(w, vq));
+        const __m256 keep = _mm256_andnot_ps(_mm256_castsi256_ps(inPQ), _mm256_and_ps(Stays(rowQ + col - 1, vq, b, w), pStays));
+        return static_cast<unsigned>(~_mm256_movemask_ps(keep)) & 0xFFu;
+    }
+};
+
+// Four Real48 keys at a time: exponent above fraction, below 2^47, so the
+// signed 64-bit comparisons order them.
+template <>
+struct Avx2Search<std::uint64_t> {
+    static constexpr int kLanes = 4;
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const Real48* v) {
+        const __m256i bits = LoadLanes<__m256i>(v);
+        const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi64x(0xFF));
+        const __m256i key = _mm256_or_si256(_mm256_slli_epi64(exponent, 39),
+                                            _mm256_and_si256(_mm256_srli_epi64(bits, 8), _mm256_set1_epi64x((std::int64_t{1} << 39) - 1)));
+        return _mm256_andnot_si256(_mm256_cmpeq_epi64(exponent, _mm256_setzero_si256()), key);
+    }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const std::uint64_t* k) { return LoadLanes<__m256i>(k); }
+
+    template <class Element>
+    __attribute__((target("avx2"))) static std::pair<std::uint64_t, int> Largest(const Element* v, int n) {
+        __m256i acc = _mm256_setzero_si256();
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m256i k = Keys(v + i);
+            acc = _mm256_blendv_epi8(acc, k, _mm256_cmpgt_epi64(k, acc));
+        }
+        std::uint64_t lanes[4];
+        std::memcpy(lanes, &acc, sizeof lanes);
+        std::uint64_t best = 0;
+        for (std::uint64_t k : lanes) best = k > best ? k : best;
+        for (int k = i; k < n; ++k) best = PlainSearch::KeyOf(v[k]) > best ? PlainSearch::KeyOf(v[k]) : best;
+        if (best == 0) return {0, -1};
+        const __m256i wanted = _mm256_set1_epi64x(static_cast<std::int64_t>(best));
+        for (i = 0; i + 4 <= n; i += 4) {
+            const int equal = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(Keys(v + i), wanted)));
+            if (equal != 0) return {best, i + __builtin_ctz(static_cast<unsigned>(equal))};
+        }
+        for (; i < n; ++i)
+            if (PlainSearch::KeyOf(v[i]) == best) return {best, i};
+        return {best, -1};  // not reached: best is one of the keys
+    }
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Stays(const Real48* v, __m256i row, __m256i b, __m256i w) {
+        const __m256i m = Keys(v);
+        return _mm256_or_si256(_mm256_cmpgt_epi64(b, m), _mm256_and_si256(_mm256_cmpeq_epi64(m, b), _mm256_cmpgt_epi64(row, w)));
+    }
+
+    __attribute__((target("avx2"))) static unsigned Changed(const std::uint64_t* best, const int* where, const Real48* rowP, const Real48* rowQ, int col, int p, int q) {
+        const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
+        const __m256i b = LoadLanes<__m256i>(best);
+        const __m256i w = _mm256_cvtepi32_epi64(LoadLanes<__m128i>(where));
+        const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
+        const __m256i pStays = _mm256_or_si256(Stays(rowP + col - 1, vp, b, w), _mm256_cmpgt_epi64(columns, vp));
+        const __m256i inPQ = _mm256_or_si256(_mm256_cmpeq_epi64(w, vp), _mm256_cmpeq_epi64(w, vq));
+        const __m256i keep = _mm256_andnot_si256(inPQ, _mm256_and_si256(Stays(rowQ + col - 1, vq, b, w), pStays));
+        return static_cast<unsigned>(~_mm256_movemask_pd(_mm256_castsi256_pd(keep))) & 0xFu;
     }
 };
 #endif
 
-using Search = KeySearch<Magnitude>;
+// The edition's searches: AVX2 where the processor has it.
+struct Search {
+#if ORVANE_VECTOR
+    static constexpr int kLanes = Avx2Search<Magnitude>::kLanes;
+    static inline const bool kAvx2 = __builtin_cpu_supports("avx2");
+#else
+    static constexpr int kLanes = 4;
+#endif
+
+    template <class Element>
+    static std::pair<Magnitude, int> Largest(const Element* v, int n) {
+#if ORVANE_VECTOR
+        if (kAvx2) return Avx2Search<Magnitude>::Largest(v, n);
+#endif
+        return PlainSearch::Largest(v, n);
+    }
+
+    static unsigned Changed(const Magnitude* best, const int* where, const Real* rowP, const Real* rowQ, int col, int p, int q) {
+#if ORVANE_VECTOR
+        if (kAvx2) return Avx2Search<Magnitude>::Changed(best, where, rowP, rowQ, col, p, q);
+#endif
+        return PlainSearch::Changed(kLanes, best, where, rowP, rowQ, col, p, q);
+    }
+};
 
 // The scalars of one rotation removing A(q, p), each stored before the next
 // is computed.
@@ -250,26 +345,11 @@ public:
     // same winner as a strict comparison in column order, without a branch
     // per column on the way.
     bool Find(int& p, int& q) const {
-        const int columns = r_.Order() - 1;
-        // Four running maxima, so that the comparisons do not wait on one
-        // another; a maximum never holds a NaN (the updates skip them), so
-        // their order does not matter.
-        Magnitude m[4] = {kSearchStartKey, kSearchStartKey, kSearchStartKey, kSearchStartKey};
-        int col = 1;
-        for (; col + 3 <= columns; col += 4)
-            for (int k = 0; k < 4; ++k) m[k] = Max(col + k) > m[k] ? Max(col + k) : m[k];
-        for (; col <= columns; ++col) m[0] = Max(col) > m[0] ? Max(col) : m[0];
-        const Magnitude a01 = m[1] > m[0] ? m[1] : m[0], a23 = m[3] > m[2] ? m[3] : m[2];
-        const Magnitude amax = a23 > a01 ? a23 : a01;
+        const auto [amax, index] = Search::Largest(&Max(1), r_.Order() - 1);
         if (!(amax > kSearchStartKey)) return false;
-        for (col = 1; col <= columns; ++col) {
-            if (Max(col) == amax) {
-                p = col;
-                q = row_[static_cast<std::size_t>(col)];
-                return true;
-            }
-        }
-        return false;
+        p = 1 + index;
+        q = row_[static_cast<std::size_t>(p)];
+        return true;
     }
 
     void AfterRotation(int p, int q) {
@@ -279,7 +359,7 @@ public:
         // Rows p (only left of p) and q changed in the columns left of q;
         // most columns keep their maximum (KeepsMaximum).
         int col = 1;
-        for (; col + 3 <= q - 1; col += 4) {
+        for (; col + Search::kLanes <= q; col += Search::kLanes) {
             unsigned lanes = Search::Changed(&Max(col), &row_[static_cast<std::size_t>(col)], rowP, rowQ, col, p, q);
             while (lanes != 0) {
                 const int c = col + __builtin_ctz(lanes);
