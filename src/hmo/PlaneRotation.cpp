@@ -4,6 +4,7 @@
 #include <immintrin.h>
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -68,40 +69,51 @@ struct Avx2Rotation;
 // evaluation. The products of two floats are exact in double as in extended
 // precision, so c x - s y differs between the two only by where its one
 // rounding before the float falls: both give the correctly rounded float of
-// the exact value unless that rounding lands on a midpoint between two
-// floats, or the value lies outside the normal floats (subnormal,
-// overflowing, infinite or NaN). Groups holding such a value are redone in
-// extended precision.
+// the exact value unless the double lands on a midpoint between two floats,
+// or the value lies outside the normal floats. With c and s zero or within
+// [2^-30, 2] in magnitude and the elements zero or within [2^-50, 2^60],
+// every nonzero product is a multiple of 2^-126 below 2^62, so the value
+// cannot leave the normal floats: only the midpoints need checking. Groups
+// that fail either test are redone in extended precision.
 template <>
 struct Avx2Rotation<Float32x> {
     static inline const bool kAvailable = __builtin_cpu_supports("avx2");
 
-    __attribute__((target("avx2"), always_inline)) static inline __m256i Unsettled(__m256d v) {
-        const __m256i onMidpoint =
-            _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(v), _mm256_set1_epi64x(0x1FFFFFFF)), _mm256_set1_epi64x(0x10000000));
-        const __m256d a = _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
-        const __m256d tiny =
-            _mm256_and_pd(_mm256_cmp_pd(a, _mm256_set1_pd(0x1p-126), _CMP_LT_OQ), _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_OQ));
-        const __m256d huge = _mm256_cmp_pd(a, _mm256_set1_pd(0x1p128), _CMP_NLT_UQ);  // NaN included
-        return _mm256_or_si256(onMidpoint, _mm256_castpd_si256(_mm256_or_pd(tiny, huge)));
+    __attribute__((target("avx2"), always_inline)) static inline __m256i OnMidpoint(__m256d v) {
+        return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(v), _mm256_set1_epi64x(0x1FFFFFFF)), _mm256_set1_epi64x(0x10000000));
+    }
+
+    // Lanes outside zero and [2^-50, 2^60] in magnitude, NaN included.
+    __attribute__((target("avx2"), always_inline)) static inline __m256 OutOfRange(__m256 v) {
+        const __m256 a = _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+        const __m256 tiny = _mm256_and_ps(_mm256_cmp_ps(a, _mm256_set1_ps(0x1p-50f), _CMP_LT_OQ), _mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NEQ_OQ));
+        return _mm256_or_ps(tiny, _mm256_cmp_ps(a, _mm256_set1_ps(0x1p60f), _CMP_NLE_UQ));
     }
 
     template <bool kMirror>
     __attribute__((target("avx2"))) static void Rotate(Float32x* x, Float32x* y, int n, Float32x c, Float32x s, Columns<Float32x> to) {
-        const __m256d vc = _mm256_set1_pd(c.Value()), vs = _mm256_set1_pd(s.Value());
+        const auto factorInRange = [](Float32x f) {
+            const float a = std::fabs(f.Value());
+            return a == 0 || (a >= 0x1p-30f && a <= 2.0f);
+        };
         int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const __m256d xd = _mm256_cvtps_pd(LoadBytes<__m128>(x + i)), yd = _mm256_cvtps_pd(LoadBytes<__m128>(y + i));
-            const __m256d u = _mm256_sub_pd(_mm256_mul_pd(vc, xd), _mm256_mul_pd(vs, yd));
-            const __m256d w = _mm256_add_pd(_mm256_mul_pd(vs, xd), _mm256_mul_pd(vc, yd));
-            const __m256i flags = _mm256_or_si256(Unsettled(u), Unsettled(w));
-            if (_mm256_testz_si256(flags, flags) == 0) [[unlikely]] {
-                Elementwise(x + i, y + i, 4, c, s);
-            } else {
-                StoreBytes(x + i, _mm256_cvtpd_ps(u));
-                StoreBytes(y + i, _mm256_cvtpd_ps(w));
+        if (factorInRange(c) && factorInRange(s)) {
+            const __m256d vc = _mm256_set1_pd(c.Value()), vs = _mm256_set1_pd(s.Value());
+            for (; i + 4 <= n; i += 4) {
+                const __m128 x4 = LoadBytes<__m128>(x + i), y4 = LoadBytes<__m128>(y + i);
+                const __m256d xd = _mm256_cvtps_pd(x4), yd = _mm256_cvtps_pd(y4);
+                const __m256d u = _mm256_sub_pd(_mm256_mul_pd(vc, xd), _mm256_mul_pd(vs, yd));
+                const __m256d w = _mm256_add_pd(_mm256_mul_pd(vs, xd), _mm256_mul_pd(vc, yd));
+                const __m256i flags = _mm256_or_si256(_mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))),
+                                                      _mm256_or_si256(OnMidpoint(u), OnMidpoint(w)));
+                if (_mm256_testz_si256(flags, flags) == 0) [[unlikely]] {
+                    Elementwise(x + i, y + i, 4, c, s);
+                } else {
+                    StoreBytes(x + i, _mm256_cvtpd_ps(u));
+                    StoreBytes(y + i, _mm256_cvtpd_ps(w));
+                }
+                if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
             }
-            if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
         }
         Elementwise(x + i, y + i, n - i, c, s);
         if constexpr (kMirror) Mirror(x, y, i, n, to.x, to.y, to.stride);

@@ -93,10 +93,28 @@ TEST(PlaneRotation, MidpointsSubnormalsAndOverflowAsElementwise) {
     const float x = 1 + 0x1p-23f, y = 1 - 0x1p-18f, c = 1, s = -0x1p-24f * (1 + 0x1p-18f);
     ASSERT_NE(static_cast<float>(static_cast<double>(c) * x - static_cast<double>(s) * y),
               static_cast<float>(static_cast<long double>(c) * x - static_cast<long double>(s) * y));
-    ExpectSameAsElementwise({x, 1.0f, x}, {y, 0.5f, y}, c, s);
+    ExpectSameAsElementwise({x, 1.0f, x, 2.0f}, {y, 0.5f, y, 1.0f}, c, s);  // a whole group of four
     ExpectSameAsElementwise({1e-30f, -3e-25f, 1e-38f}, {1e-30f, 2e-20f, 0.0f}, 1e-10f, 1e-12f);  // float subnormals
     ExpectSameAsElementwise({3e38f, -3e38f, 1.0f}, {3e38f, 1e38f, 2.0f}, 2.0f, -1.5f);            // beyond the largest float
     ExpectSameAsElementwise({0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}, 0.6f, -0.8f);               // signed zeros
+}
+
+// The vector path settles a group only when its elements are zero or within
+// [2^-50, 2^60] and c and s zero or within [2^-30, 2]; the ends of those
+// ranges, just inside and just outside, among ordinary values, and
+// differences cancelling to their last bit.
+TEST(PlaneRotation, TheEndsOfTheSettledRangeAsElementwise) {
+    const float below = 1 - 0x1p-24f, above = 1 + 0x1p-23f;
+    const std::vector<float> elements = {0x1p-50f, 0x1p-50f * below, 0x1p60f, 0x1p60f * above, -0x1p-50f, 0.3f, -0x1p-50f * above, 0.0f};
+    const std::vector<float> factors = {0x1p-30f, 0x1p-30f * below, 2.0f, 2.0f * above, 0.6f, -0.8f, 0.0f, -0x1p-30f};
+    for (float c : factors)
+        for (float s : factors)
+            for (std::size_t shift = 0; shift < elements.size(); ++shift) {
+                std::vector<Real> x(elements.begin(), elements.end()), y(elements.begin(), elements.end());
+                std::rotate(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(shift), y.end());
+                ExpectSameAsElementwise(x, y, c, s);
+                ExpectSameAsElementwise({0x1p-50f, 0x1p-50f * above, 0.3f, 1.0f}, {0x1p-50f, 0x1p-50f, 0.3f, above}, c, c);
+            }
 }
 #else
 // Raw values: any fraction, any sign, exponents drawn from the whole range or
