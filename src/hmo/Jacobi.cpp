@@ -88,31 +88,47 @@ template <>
 struct Avx2Search<float> {
     static constexpr int kLanes = 8;
 
-    // Keys of floats or of Float32x values, alike as bytes.
+    // Keys of floats or of Float32x values, alike as bytes. Two running
+    // maxima, so that the comparisons do not wait on one another, and the
+    // last eight elements read as one group overlapping the one before: a
+    // maximum and a first match do not mind elements seen twice.
     __attribute__((target("avx2"))) static std::pair<float, int> Largest(const void* values, int n) {
         const auto* v = static_cast<const unsigned char*>(values);
-        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-        __m256 acc = _mm256_setzero_ps();
+        const auto keys = [v](int at) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_and_ps(LoadLanes<__m256>(v + 4 * at), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+        };
+        if (n < 8) {
+            float best = 0.0f;
+            int where = -1;
+            for (int i = 0; i < n; ++i) {
+                float f;
+                std::memcpy(&f, v + 4 * i, sizeof f);
+                if (std::fabs(f) > best) {
+                    best = std::fabs(f);
+                    where = i;
+                }
+            }
+            return {best, where};
+        }
+        __m256 acc0 = keys(n - 8), acc1 = _mm256_setzero_ps();
         int i = 0;
-        for (; i + 8 <= n; i += 8) acc = _mm256_max_ps(_mm256_and_ps(LoadLanes<__m256>(v + 4 * i), magnitude), acc);
+        for (; i + 16 <= n; i += 16) {
+            acc0 = _mm256_max_ps(keys(i), acc0);
+            acc1 = _mm256_max_ps(keys(i + 8), acc1);
+        }
+        if (i + 8 <= n) acc1 = _mm256_max_ps(keys(i), acc1);
+        const __m256 acc = _mm256_max_ps(acc0, acc1);
         __m128 half = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
         half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 0, 3, 2)));
         half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
-        float best = _mm_cvtss_f32(half);
-        const auto at = [&](int k) {
-            float f;
-            std::memcpy(&f, v + 4 * k, sizeof f);
-            return std::fabs(f);
-        };
-        for (int k = i; k < n; ++k) best = at(k) > best ? at(k) : best;
+        const float best = _mm_cvtss_f32(half);
         if (!(best > 0.0f)) return {0.0f, -1};
         const __m256 wanted = _mm256_set1_ps(best);
-        for (i = 0; i + 8 <= n; i += 8) {
-            const int lanes = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(LoadLanes<__m256>(v + 4 * i), magnitude), wanted, _CMP_EQ_OQ));
-            if (lanes != 0) return {best, i + __builtin_ctz(static_cast<unsigned>(lanes))};
+        for (i = 0; i < n; i += 8) {
+            const int at = i < n - 8 ? i : n - 8;
+            const int lanes = _mm256_movemask_ps(_mm256_cmp_ps(keys(at), wanted, _CMP_EQ_OQ));
+            if (lanes != 0) return {best, at + __builtin_ctz(static_cast<unsigned>(lanes))};
         }
-        for (; i < n; ++i)
-            if (at(i) == best) return {best, i};
         return {best, -1};  // not reached: best is one of the keys
     }
 
