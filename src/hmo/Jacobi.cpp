@@ -86,7 +86,7 @@ __attribute__((target("avx2"), always_inline)) inline Vector LoadLanes(const voi
 // bit cleared, and maxps returns its second operand when the first is a NaN.
 template <>
 struct Avx2Search<float> {
-    static constexpr int kLanes = 8;
+    [[maybe_unused]] static constexpr int kLanes = 8;
 
     // Keys of floats or of Float32x values, alike as bytes. Two running
     // maxima, so that the comparisons do not wait on one another, and the
@@ -155,7 +155,7 @@ struct Avx2Search<float> {
 // signed 64-bit comparisons order them.
 template <>
 struct Avx2Search<std::uint64_t> {
-    static constexpr int kLanes = 4;
+    [[maybe_unused]] static constexpr int kLanes = 4;
 
     __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const Real48* v) {
         const __m256i bits = LoadLanes<__m256i>(v);
@@ -285,7 +285,8 @@ public:
     int Order() const { return n_; }
 
     void Rotate(int p, int q) {
-        const auto [t, c, s] = AngleFor(A(p, p), A(q, q), A(q, p));
+        const Angle angle = AngleFor(A(p, p), A(q, q), A(q, p));
+        const Real t = angle.t, c = angle.c, s = angle.s;
         auto turn = [&](Real& x, Real& y) {
             const Real x0 = x, y0 = y;
             x = c * x0 - s * y0;

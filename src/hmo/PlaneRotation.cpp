@@ -77,7 +77,7 @@ struct Avx2Rotation;
 // that fail either test are redone in extended precision.
 template <>
 struct Avx2Rotation<Float32x> {
-    static inline const bool kAvailable = __builtin_cpu_supports("avx2");
+    [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2");
 
     __attribute__((target("avx2"), always_inline)) static inline __m256i OnMidpoint(__m256d v) {
         return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(v), _mm256_set1_epi64x(0x1FFFFFFF)), _mm256_set1_epi64x(0x10000000));
@@ -131,7 +131,7 @@ struct Avx2Rotation<Float32x> {
 // the Real48 range (see Rotate).
 template <>
 struct Avx2Rotation<Real48> {
-    static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
     static constexpr std::int64_t kFraction39 = (std::int64_t{1} << 39) - 1;
     static constexpr std::int64_t kExponentShift = 1023 - Real48::kBias;  // double exponent minus Real48 exponent
