@@ -1,12 +1,15 @@
 // Diagonalisation of 100-atom molecules: the Jacobi method of this edition
-// (with the plain full scan beside it) and LAPACK's dsyev on the same matrix.
+// (with the plain full scan and the element-wise reference beside it) and
+// LAPACK's dsyev on the same matrix.
 //
-// Cost per rotation: O(n) for the rotation itself (four elements per AVX2
-// step in both editions where the processor has AVX2, one by one otherwise;
-// BM_RotatePair measures the two on rows of 100), plus O(n) to pick the
-// pivot from the column maxima and O(n) per rescanned column (columns p and q
-// always, others only when their maximum shrank); the plain search costs
-// n(n-1)/2 comparisons per rotation.
+// Cost per rotation: O(n) for the rotation itself (rows p and q mirrored
+// into their columns in one pass, then the two orbitals: four elements per
+// AVX2 step in both editions where the processor has AVX2, one by one
+// otherwise; BM_RotatePair measures the two on rows of 100), plus O(n) to
+// pick the pivot from the column maxima and O(n) per rescanned column
+// (columns p and q always, others only when their maximum shrank; about
+// three per rotation on these molecules); the plain search costs n(n-1)/2
+// comparisons per rotation.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -118,6 +121,15 @@ void BM_JacobiFullScan(benchmark::State& state) {
     Label(state);
 }
 
+void BM_JacobiReference(benchmark::State& state) {
+    const SecularMatrix m = MatrixOf(Make(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        JacobiResult r = RunJacobi(m, PivotSearch::Reference);
+        benchmark::DoNotOptimize(r.a.data());
+    }
+    Label(state);
+}
+
 void BM_Dsyev(benchmark::State& state) {
     const SecularMatrix m = MatrixOf(Make(static_cast<int>(state.range(0))));
     const int n = m.Order;
@@ -159,5 +171,6 @@ void BM_RotatePair(benchmark::State& state) {
 BENCHMARK(BM_RotatePair)->DenseRange(0, 1);
 BENCHMARK(BM_Jacobi)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JacobiFullScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JacobiReference)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dsyev)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,12 @@ inline long double Sqrt(long double v) { return std::sqrt(v); }
 inline Real48 Sqrt(Real48 v) { return sqrt(v); }
 inline long double Abs(long double v) { return std::fabs(v); }
 inline Real48 Abs(Real48 v) { return abs(v); }
+
+// A magnitude in the cheapest form that compares exactly like it: a float's
+// magnitude is itself, a Real48's orders as the integer exponent:fraction.
+inline float MagnitudeKey(Float32x v) { return std::fabs(v.Value()); }
+inline std::uint64_t MagnitudeKey(Real48 v) { return v.MagnitudeKey(); }
+using Magnitude = decltype(MagnitudeKey(Real()));
 
 // Rounding to an integer: the coprocessor rounds halves to even, the software
 // arithmetic rounds them away from zero.

@@ -248,17 +248,6 @@ std::optional<Real48> Real48::Parse(std::string_view text) {
     return FromMagnitude(negative ? kSignBit : 0, static_cast<std::uint64_t>(key));
 }
 
-// Every Real48 is a normal double (40-bit significand, exponents 2^-128 to
-// 2^126): its bits are set directly, which is exact and far cheaper than a
-// scaling.
-long double Real48::ToLongDouble() const {
-    if (IsZero()) return 0.0L;
-    const std::uint64_t fraction = Significand() - (std::uint64_t{1} << kFractionBits);
-    const auto exponent = static_cast<std::uint64_t>(Exponent() - kBias + 1023);
-    const std::uint64_t bits = (std::uint64_t{SignBit() != 0} << 63) | (exponent << 52) | (fraction << (52 - kFractionBits));
-    return static_cast<long double>(std::bit_cast<double>(bits));
-}
-
 // The long double holds the value exactly, so this rounds only once.
 float Real48::ToFloat() const { return static_cast<float>(ToLongDouble()); }
 

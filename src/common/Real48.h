@@ -94,6 +94,10 @@ public:
     long RoundToInteger() const;
     long TruncToInteger() const;
 
+    // The magnitude as an integer that orders like it: exponent above
+    // fraction, 0 for zero.
+    std::uint64_t MagnitudeKey() const { return Magnitude(); }
+
     // The raw 48 bits, byte 0 in the low byte (the file order).
     std::uint64_t RawBits() const { return bits_; }
     static Real48 FromRawBits(std::uint64_t bits);
@@ -257,6 +261,18 @@ inline Real48 operator/(Real48 a, Real48 b) {
 #endif
     return Real48::Finish((a.bits_ ^ b.bits_) & Real48::kSignBit, a.Exponent() - b.Exponent() + 129 - smaller,
                           q | (r != 0 ? 1 : 0), a.IsZero());
+}
+
+// Inline, as the descriptors read every coefficient through it. Every
+// Real48 is a normal double (40-bit significand, exponents 2^-128 to
+// 2^126): its bits are set directly, which is exact and far cheaper than a
+// scaling.
+inline long double Real48::ToLongDouble() const {
+    if (IsZero()) return 0.0L;
+    const std::uint64_t fraction = Significand() - (std::uint64_t{1} << kFractionBits);
+    const auto exponent = static_cast<std::uint64_t>(Exponent() - kBias + 1023);
+    const std::uint64_t bits = (std::uint64_t{SignBit() != 0} << 63) | (exponent << 52) | (fraction << (52 - kFractionBits));
+    return static_cast<long double>(std::bit_cast<double>(bits));
 }
 
 inline bool operator==(Real48 a, Real48 b) { return a.bits_ == b.bits_ || (a.IsZero() && b.IsZero()); }

@@ -2,13 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
-#if !ORVANE_SOFT && ORVANE_VECTOR && defined(__SSE2__)
-#include <emmintrin.h>
-
-#include <cstring>
-#define ORVANE_SSE2_SEARCH 1
+#if ORVANE_VECTOR
+#include <immintrin.h>
 #endif
 
 #include "common/Edition.h"
@@ -20,84 +18,300 @@ inline namespace ORVANE_EDITION {
 
 namespace {
 
-// Magnitudes are compared exactly, in the cheapest exact form: a float widens
-// exactly, so orvane's search needs no extended arithmetic; a Real48 of
-// positive sign orders as the integer exponent:fraction, so orvane-soft's
-// needs no Real48 comparison.
-//
-// Rotations stop when no off-diagonal magnitude exceeds 1.0e-5. orvane holds
-// the threshold in extended precision and starts the search from its 32-bit
-// value; orvane-soft has one Real48 constant for both.
-#if ORVANE_SOFT
-using Magnitude = std::uint64_t;
-Magnitude MagnitudeOf(const Real48& v) {
-    if (v.IsZero()) return 0;
-    const std::uint64_t bits = v.RawBits();
-    return (bits & 0xFF) << 39 | ((bits >> 8) & ((std::uint64_t{1} << 39) - 1));
-}
-const Magnitude kSearchStart = MagnitudeOf(RealConstant("1.0e-5"));
-bool ExceedsThreshold(Magnitude amax) { return amax > kSearchStart; }
-#else
-using Magnitude = float;
-Magnitude MagnitudeOf(const Real& v) { return std::fabs(v.Value()); }
-constexpr float kSearchStart = 1.0e-5f;
-bool ExceedsThreshold(float amax) { return static_cast<long double>(amax) > 1.0e-5L; }
-#endif
+// Rotations stop when no off-diagonal magnitude exceeds 1.0e-5. The plain
+// search holds the threshold as the method does: orvane in extended
+// precision, starting the search from its 32-bit value; orvane-soft as one
+// Real48. The fast search compares magnitude keys (common/Real.h) with the
+// key of the edition's nearest real to 1.0e-5, the same test: no float lies
+// between 1.0e-5f and 1.0e-5.
+const Real kSearchStart = RealConstant("1.0e-5");
+const auto kThreshold = OperandConstant("1.0e-5");
+const Magnitude kSearchStartKey = MagnitudeKey(kSearchStart);
 
-// The largest magnitude among v[0..n) and the first index holding it; index
-// -1 when every magnitude is zero. A NaN never wins.
-#if ORVANE_SSE2_SEARCH
-// Four consecutive floats (or ints), byte for byte.
-__m128 LoadFour(const Real* p) {
-    __m128 v;
-    std::memcpy(&v, static_cast<const void*>(p), sizeof v);
-    return v;
+// Column col keeps its maximum `best`, held in row `where` (0 when the
+// column is all zeros), after a rotation on (p, q) changed its rows q and
+// (left of p) p: it is not in row p or q, and neither new value takes its
+// place, being smaller or equal and further down. A NaN never does.
+bool KeepsMaximum(Magnitude best, int where, Real inP, Real inQ, int col, int p, int q) {
+    const auto stays = [&](Real v, int row) { return MagnitudeKey(v) < best || (MagnitudeKey(v) == best && row > where); };
+    return where != p && where != q && stays(inQ, q) && (col > p || stays(inP, p));
 }
-__m128i LoadFour(const int* p) {
-    __m128i v;
+
+// The searches over magnitude keys, element by element; Search below picks
+// the vector ones where the processor has them.
+struct PlainSearch {
+    // The largest key among keys[0..n) and the first index holding it; index
+    // -1 when every key is zero. A NaN never wins.
+    template <class Element>
+    static std::pair<Magnitude, int> Largest(const Element* v, int n) {
+        Magnitude best = Magnitude(0);
+        int where = -1;
+        for (int i = 0; i < n; ++i) {
+            const Magnitude m = KeyOf(v[i]);
+            if (m > best) {
+                best = m;
+                where = i;
+            }
+        }
+        return {best, where};
+    }
+
+    // Of columns col .. col + lanes - 1, those that may not keep their
+    // maximum (bit k for column col + k).
+    static unsigned Changed(int lanes, const Magnitude* best, const int* where, const Real* rowP, const Real* rowQ, int col, int p, int q) {
+        unsigned changed = 0;
+        for (int k = 0; k < lanes; ++k)
+            if (!KeepsMaximum(best[k], where[k], rowP[col - 1 + k], rowQ[col - 1 + k], col + k, p, q)) changed |= 1u << k;
+        return changed;
+    }
+
+    static Magnitude KeyOf(Real v) { return MagnitudeKey(v); }
+    static Magnitude KeyOf(Magnitude key) { return key; }
+};
+
+#if ORVANE_VECTOR
+// The same searches in AVX2, lane by lane the scalar comparisons. Each
+// finds the largest key first, then the first lane equal to it.
+template <class Key>
+struct Avx2Search;
+
+template <class Vector>
+__attribute__((target("avx2"), always_inline)) inline Vector LoadLanes(const void* p) {
+    Vector v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-// Four lanes at a time: the magnitudes first, then the first lane equal to
-// their maximum. maxps returns its second operand when the first is a NaN.
-std::pair<Magnitude, int> LargestMagnitude(const Real* v, int n) {
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 acc = _mm_setzero_ps();
-    int i = 0;
-    for (; i + 4 <= n; i += 4) acc = _mm_max_ps(_mm_and_ps(LoadFour(v + i), magnitude), acc);
-    acc = _mm_max_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(1, 0, 3, 2)));
-    acc = _mm_max_ps(acc, _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(2, 3, 0, 1)));
-    float best = _mm_cvtss_f32(acc);
-    for (int k = i; k < n; ++k) best = MagnitudeOf(v[k]) > best ? MagnitudeOf(v[k]) : best;
-    if (!(best > 0.0f)) return {0.0f, -1};
-    const __m128 wanted = _mm_set1_ps(best);
-    for (i = 0; i + 4 <= n; i += 4) {
-        const int lanes = _mm_movemask_ps(_mm_cmpeq_ps(_mm_and_ps(LoadFour(v + i), magnitude), wanted));
-        if (lanes != 0) return {best, i + __builtin_ctz(static_cast<unsigned>(lanes))};
+// Eight floats at a time: a float's magnitude key is the float with its sign
+// bit cleared, and maxps returns its second operand when the first is a NaN.
+template <>
+struct Avx2Search<float> {
+    [[maybe_unused]] static constexpr int kLanes = 8;
+
+    // Keys of floats or of Float32x values, alike as bytes. Two running
+    // maxima, so that the comparisons do not wait on one another, and the
+    // last eight elements read as one group overlapping the one before: a
+    // maximum and a first match do not mind elements seen twice.
+    __attribute__((target("avx2"))) static std::pair<float, int> Largest(const void* values, int n) {
+        const auto* v = static_cast<const unsigned char*>(values);
+        const auto keys = [v](int at) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_and_ps(LoadLanes<__m256>(v + 4 * at), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+        };
+        if (n < 8) {
+            float best = 0.0f;
+            int where = -1;
+            for (int i = 0; i < n; ++i) {
+                float f;
+                std::memcpy(&f, v + 4 * i, sizeof f);
+                if (std::fabs(f) > best) {
+                    best = std::fabs(f);
+                    where = i;
+                }
+            }
+            return {best, where};
+        }
+        __m256 acc0 = keys(n - 8), acc1 = _mm256_setzero_ps();
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            acc0 = _mm256_max_ps(keys(i), acc0);
+            acc1 = _mm256_max_ps(keys(i + 8), acc1);
+        }
+        if (i + 8 <= n) acc1 = _mm256_max_ps(keys(i), acc1);
+        const __m256 acc = _mm256_max_ps(acc0, acc1);
+        __m128 half = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+        half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 0, 3, 2)));
+        half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
+        const float best = _mm_cvtss_f32(half);
+        if (!(best > 0.0f)) return {0.0f, -1};
+        const __m256 wanted = _mm256_set1_ps(best);
+        for (i = 0; i < n; i += 8) {
+            const int at = i < n - 8 ? i : n - 8;
+            const int lanes = _mm256_movemask_ps(_mm256_cmp_ps(keys(at), wanted, _CMP_EQ_OQ));
+            if (lanes != 0) return {best, at + __builtin_ctz(static_cast<unsigned>(lanes))};
+        }
+        return {best, -1};  // not reached: best is one of the keys
     }
-    for (; i < n; ++i)
-        if (MagnitudeOf(v[i]) == best) return {best, i};
-    return {best, -1};  // not reached: best is one of the magnitudes
-}
+
+    // Whether the new values v of a row keep their columns' maxima b, held in
+    // rows w (KeepsMaximum).
+    __attribute__((target("avx2"), always_inline)) static inline __m256 Stays(const Float32x* v, __m256i row, __m256 b, __m256i w) {
+        const __m256 m = _mm256_and_ps(LoadLanes<__m256>(v), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+        return _mm256_or_ps(_mm256_cmp_ps(m, b, _CMP_LT_OQ), _mm256_and_ps(_mm256_cmp_ps(m, b, _CMP_EQ_OQ), _mm256_castsi256_ps(_mm256_cmpgt_epi32(row, w))));
+    }
+
+    __attribute__((target("avx2"))) static unsigned Changed(const float* best, const int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
+        const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
+        const __m256 b = LoadLanes<__m256>(best);
+        const __m256i w = LoadLanes<__m256i>(where);
+        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 pStays = _mm256_or_ps(Stays(rowP + col - 1, vp, b, w), _mm256_castsi256_ps(_mm256_cmpgt_epi32(columns, vp)));
+        const __m256i inPQ = _mm256_or_si256(_mm256_cmpeq_epi32(w, vp), _mm256_cmpeq_epi32(w, vq));
+        const __m256 keep = _mm256_andnot_ps(_mm256_castsi256_ps(inPQ), _mm256_and_ps(Stays(rowQ + col - 1, vq, b, w), pStays));
+        return static_cast<unsigned>(~_mm256_movemask_ps(keep)) & 0xFFu;
+    }
+};
+
+// Four Real48 keys at a time: exponent above fraction, below 2^47, so the
+// signed 64-bit comparisons order them.
+template <>
+struct Avx2Search<std::uint64_t> {
+    [[maybe_unused]] static constexpr int kLanes = 4;
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const Real48* v) {
+        const __m256i bits = LoadLanes<__m256i>(v);
+        const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi64x(0xFF));
+        const __m256i key = _mm256_or_si256(_mm256_slli_epi64(exponent, 39),
+                                            _mm256_and_si256(_mm256_srli_epi64(bits, 8), _mm256_set1_epi64x((std::int64_t{1} << 39) - 1)));
+        return _mm256_andnot_si256(_mm256_cmpeq_epi64(exponent, _mm256_setzero_si256()), key);
+    }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const std::uint64_t* k) { return LoadLanes<__m256i>(k); }
+
+    template <class Element>
+    __attribute__((target("avx2"))) static std::pair<std::uint64_t, int> Largest(const Element* v, int n) {
+        __m256i acc = _mm256_setzero_si256();
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m256i k = Keys(v + i);
+            acc = _mm256_blendv_epi8(acc, k, _mm256_cmpgt_epi64(k, acc));
+        }
+        std::uint64_t lanes[4];
+        std::memcpy(lanes, &acc, sizeof lanes);
+        std::uint64_t best = 0;
+        for (std::uint64_t k : lanes) best = k > best ? k : best;
+        for (int k = i; k < n; ++k) best = PlainSearch::KeyOf(v[k]) > best ? PlainSearch::KeyOf(v[k]) : best;
+        if (best == 0) return {0, -1};
+        const __m256i wanted = _mm256_set1_epi64x(static_cast<std::int64_t>(best));
+        for (i = 0; i + 4 <= n; i += 4) {
+            const int equal = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(Keys(v + i), wanted)));
+            if (equal != 0) return {best, i + __builtin_ctz(static_cast<unsigned>(equal))};
+        }
+        for (; i < n; ++i)
+            if (PlainSearch::KeyOf(v[i]) == best) return {best, i};
+        return {best, -1};  // not reached: best is one of the keys
+    }
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Stays(const Real48* v, __m256i row, __m256i b, __m256i w) {
+        const __m256i m = Keys(v);
+        return _mm256_or_si256(_mm256_cmpgt_epi64(b, m), _mm256_and_si256(_mm256_cmpeq_epi64(m, b), _mm256_cmpgt_epi64(row, w)));
+    }
+
+    __attribute__((target("avx2"))) static unsigned Changed(const std::uint64_t* best, const int* where, const Real48* rowP, const Real48* rowQ, int col, int p, int q) {
+        const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
+        const __m256i b = LoadLanes<__m256i>(best);
+        const __m256i w = _mm256_cvtepi32_epi64(LoadLanes<__m128i>(where));
+        const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
+        const __m256i pStays = _mm256_or_si256(Stays(rowP + col - 1, vp, b, w), _mm256_cmpgt_epi64(columns, vp));
+        const __m256i inPQ = _mm256_or_si256(_mm256_cmpeq_epi64(w, vp), _mm256_cmpeq_epi64(w, vq));
+        const __m256i keep = _mm256_andnot_si256(inPQ, _mm256_and_si256(Stays(rowQ + col - 1, vq, b, w), pStays));
+        return static_cast<unsigned>(~_mm256_movemask_pd(_mm256_castsi256_pd(keep))) & 0xFu;
+    }
+};
+#endif
+
+// The edition's searches: AVX2 where the processor has it.
+struct Search {
+#if ORVANE_VECTOR
+    static constexpr int kLanes = Avx2Search<Magnitude>::kLanes;
+    static inline const bool kAvx2 = __builtin_cpu_supports("avx2");
 #else
-std::pair<Magnitude, int> LargestMagnitude(const Real* v, int n) {
-    Magnitude best = Magnitude(0);
-    int where = -1;
-    for (int i = 0; i < n; ++i) {
-        const Magnitude m = MagnitudeOf(v[i]);
-        if (m > best) {
-            best = m;
-            where = i;
+    static constexpr int kLanes = 4;
+#endif
+
+    template <class Element>
+    static std::pair<Magnitude, int> Largest(const Element* v, int n) {
+#if ORVANE_VECTOR
+        if (kAvx2) return Avx2Search<Magnitude>::Largest(v, n);
+#endif
+        return PlainSearch::Largest(v, n);
+    }
+
+    static unsigned Changed(const Magnitude* best, const int* where, const Real* rowP, const Real* rowQ, int col, int p, int q) {
+#if ORVANE_VECTOR
+        if (kAvx2) return Avx2Search<Magnitude>::Changed(best, where, rowP, rowQ, col, p, q);
+#endif
+        return PlainSearch::Changed(kLanes, best, where, rowP, rowQ, col, p, q);
+    }
+};
+
+// The scalars of one rotation removing A(q, p), each stored before the next
+// is computed.
+struct Angle {
+    Real t, c, s;
+};
+Angle AngleFor(Real app, Real aqq, Real aqp) {
+    Real theta = (aqq - app) / (2 * aqp);
+    Real t;
+    if (theta >= Real(0))
+        t = Sqrt(theta * theta + 1) - theta;
+    else
+        t = -Sqrt(theta * theta + 1) - theta;
+    Real c = 1 / Sqrt(t * t + 1);
+    Real s = t * c;
+    return {t, c, s};
+}
+
+// The plain search: the lower triangle column by column, rows downwards; a
+// strictly larger magnitude wins, so the first of equals stays. In the
+// edition's own reals, independent of the magnitude keys: the fast search
+// is checked against this one.
+template <class Matrix>
+bool FullScan(Matrix& m, int& p, int& q) {
+    Real amax = kSearchStart;
+    for (int col = 1; col <= m.Order() - 1; ++col) {
+        for (int row = col + 1; row <= m.Order(); ++row) {
+            const Real a = Abs(m.A(row, col));
+            if (a > amax) {
+                amax = a;
+                p = col;
+                q = row;
+            }
         }
     }
-    return {best, where};
+    return amax > kThreshold;
 }
-#endif
+
+// The working blocks as the method describes them: the lower triangle and
+// the diagonal current, rotated element by element.
+class ReferenceRotator {
+public:
+    ReferenceRotator(const SecularMatrix& matrix, JacobiResult& result) : n_(matrix.Order), a_(result.a), v_(result.v) {
+        a_ = matrix.Elements;
+        v_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), Real(0));
+        for (int i = 1; i <= n_; ++i) V(i, i) = Real(1);
+    }
+
+    Real& A(int r, int c) { return a_[static_cast<std::size_t>((r - 1) * n_ + (c - 1))]; }
+    Real& V(int r, int c) { return v_[static_cast<std::size_t>((c - 1) * n_ + (r - 1))]; }
+    int Order() const { return n_; }
+
+    void Rotate(int p, int q) {
+        const Angle angle = AngleFor(A(p, p), A(q, q), A(q, p));
+        const Real t = angle.t, c = angle.c, s = angle.s;
+        auto turn = [&](Real& x, Real& y) {
+            const Real x0 = x, y0 = y;
+            x = c * x0 - s * y0;
+            y = s * x0 + c * y0;
+        };
+        for (int i = 1; i <= p - 1; ++i) turn(A(p, i), A(q, i));
+        for (int i = p + 1; i <= q - 1; ++i) turn(A(i, p), A(q, i));
+        for (int i = q + 1; i <= n_; ++i) turn(A(i, p), A(i, q));
+        Real y = A(q, p);
+        A(p, p) = A(p, p) - t * y;
+        A(q, q) = A(q, q) + t * y;
+        A(q, p) = Real(0);
+        A(p, q) = Real(0);
+        for (int i = 1; i <= n_; ++i) turn(V(i, p), V(i, q));
+    }
+
+private:
+    int n_;
+    std::vector<Real>& a_;
+    std::vector<Real>& v_;
+};
 
 // The working copy keeps both triangles equal, although the method reads only
 // the diagonal and the lower triangle: row p then holds column p too, so every
-// element a rotation or a search touches lies along one contiguous row.
+// element a rotation or a search reads lies along one contiguous row.
 class Rotator {
 public:
     Rotator(const SecularMatrix& matrix, JacobiResult& result) : n_(matrix.Order), a_(result.a), v_(result.v) {
@@ -113,34 +327,17 @@ public:
     Real& V(int r, int c) { return v_[static_cast<std::size_t>((c - 1) * n_ + (r - 1))]; }
     int Order() const { return n_; }
 
-    // One plane rotation that removes A(q, p), p < q. Every scalar is stored
-    // before the next is computed.
+    // The reference's rotation on whole rows p and q, mirrored into columns
+    // p and q as they are computed; the four elements at the crossings are
+    // the reference's own, put back afterwards.
     void Rotate(int p, int q) {
-        Real theta = (A(q, q) - A(p, p)) / (2 * A(q, p));
-        Real t;
-        if (theta >= Real(0))
-            t = Sqrt(theta * theta + 1) - theta;
-        else
-            t = -Sqrt(theta * theta + 1) - theta;
-        Real c = 1 / Sqrt(t * t + 1);
-        Real s = t * c;
-        // Lower-triangle elements (p, i) or (i, p), and (q, i) or (i, q), for
-        // every i other than p and q: rows p and q, mirrored into columns p and q.
+        const auto [t, c, s] = AngleFor(A(p, p), A(q, q), A(q, p));
         Real* rowP = &A(p, 1);
         Real* rowQ = &A(q, 1);
-        const Real pp = rowP[p - 1], pq = rowP[q - 1], qp = rowQ[p - 1], qq = rowQ[q - 1];
-        RotatePair(rowP, rowQ, n_, c, s);
-        rowP[p - 1] = pp;
-        rowP[q - 1] = pq;
-        rowQ[p - 1] = qp;
-        rowQ[q - 1] = qq;
-        for (int i = 1; i <= n_; ++i) {
-            A(i, p) = rowP[i - 1];
-            A(i, q) = rowQ[i - 1];
-        }
-        Real y = A(q, p);
-        A(p, p) = A(p, p) - t * y;
-        A(q, q) = A(q, q) + t * y;
+        const Real pp = rowP[p - 1], qq = rowQ[q - 1], y = rowQ[p - 1];
+        RotatePairMirrored(rowP, rowQ, n_, c, s, &A(1, p), &A(1, q), n_);
+        A(p, p) = pp - t * y;
+        A(q, q) = qq + t * y;
         A(q, p) = Real(0);
         A(p, q) = Real(0);
         RotatePair(&V(1, p), &V(1, q), n_, c, s);
@@ -151,35 +348,6 @@ private:
     std::vector<Real>& a_;
     std::vector<Real>& v_;
 };
-
-// The plain search: the lower triangle column by column, rows downwards; a
-// strictly larger magnitude wins, so the first of equals stays.
-bool FullScan(Rotator& r, int& p, int& q) {
-    // In the edition's own reals, independent of the magnitude keys above:
-    // the fast search is checked against this one.
-#if ORVANE_SOFT
-    const Real threshold = RealConstant("1.0e-5");
-    Real amax = threshold;
-#else
-    Real amax = Float32x(1.0e-5f);
-#endif
-    for (int col = 1; col <= r.Order() - 1; ++col) {
-        for (int row = col + 1; row <= r.Order(); ++row) {
-            const Real m = Abs(r.A(row, col));
-            if (m > amax) {
-                amax = m;
-                p = col;
-                q = row;
-            }
-        }
-    }
-#if ORVANE_SOFT
-    return amax > threshold;
-#else
-    return Wide(amax) > 1.0e-5L;
-#endif
-}
-
 // Each column's largest magnitude below the diagonal and the first row where
 // it stands. A rotation on (p, q) changes all of columns p and q and, in the
 // other columns, only rows p and q; such a column is rescanned only when the
@@ -194,64 +362,31 @@ public:
     // same winner as a strict comparison in column order, without a branch
     // per column on the way.
     bool Find(int& p, int& q) const {
-        const int columns = r_.Order() - 1;
-        // Four running maxima, so that the comparisons do not wait on one
-        // another; a maximum never holds a NaN (the updates skip them), so
-        // their order does not matter.
-        Magnitude m[4] = {kSearchStart, kSearchStart, kSearchStart, kSearchStart};
-        int col = 1;
-        for (; col + 3 <= columns; col += 4)
-            for (int k = 0; k < 4; ++k) m[k] = Max(col + k) > m[k] ? Max(col + k) : m[k];
-        for (; col <= columns; ++col) m[0] = Max(col) > m[0] ? Max(col) : m[0];
-        const Magnitude a01 = m[1] > m[0] ? m[1] : m[0], a23 = m[3] > m[2] ? m[3] : m[2];
-        const Magnitude amax = a23 > a01 ? a23 : a01;
-        if (!ExceedsThreshold(amax)) return false;
-        for (col = 1; col <= columns; ++col) {
-            if (Max(col) == amax) {
-                p = col;
-                q = row_[static_cast<std::size_t>(col)];
-                return true;
-            }
-        }
-        return false;
+        const auto [amax, index] = Search::Largest(&Max(1), r_.Order() - 1);
+        if (!(amax > kSearchStartKey)) return false;
+        p = 1 + index;
+        q = row_[static_cast<std::size_t>(p)];
+        return true;
     }
 
     void AfterRotation(int p, int q) {
         const int n = r_.Order();
         const Real* rowP = &r_.A(p, 1);  // column col's rows p and q, mirrored
         const Real* rowQ = &r_.A(q, 1);
-        // Rows p (only left of p) and q changed in the columns left of q.
-        // Most columns keep their maximum where it was: both new values
-        // below it, and it not in row p or q.
-        auto keeps = [&](int col) {
-            const int where = row_[static_cast<std::size_t>(col)];
-            const Magnitude best = Max(col);
-            return where != p && where != q && MagnitudeOf(rowQ[col - 1]) < best && (col > p || MagnitudeOf(rowP[col - 1]) < best);
-        };
+        // Rows p (only left of p) and q changed in the columns left of q;
+        // most columns keep their maximum (KeepsMaximum).
         int col = 1;
-#if ORVANE_SSE2_SEARCH
-        // The same test four columns at a time; a NaN fails "below".
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        const __m128i vp = _mm_set1_epi32(p), vq = _mm_set1_epi32(q);
-        for (; col + 3 <= q - 1; col += 4) {
-            const __m128 best = _mm_loadu_ps(&Max(col));
-            const __m128i where = LoadFour(&row_[static_cast<std::size_t>(col)]);
-            const __m128i columns = _mm_add_epi32(_mm_set1_epi32(col), _mm_setr_epi32(0, 1, 2, 3));
-            const __m128 qBelow = _mm_cmplt_ps(_mm_and_ps(LoadFour(rowQ + col - 1), magnitude), best);
-            const __m128 pBelow = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(LoadFour(rowP + col - 1), magnitude), best),
-                                            _mm_castsi128_ps(_mm_cmpgt_epi32(columns, vp)));
-            const __m128i inPQ = _mm_or_si128(_mm_cmpeq_epi32(where, vp), _mm_cmpeq_epi32(where, vq));
-            const __m128 keep = _mm_andnot_ps(_mm_castsi128_ps(inPQ), _mm_and_ps(qBelow, pBelow));
-            unsigned lanes = static_cast<unsigned>(~_mm_movemask_ps(keep)) & 0xFu;
+        for (; col + Search::kLanes <= q; col += Search::kLanes) {
+            unsigned lanes = Search::Changed(&Max(col), &row_[static_cast<std::size_t>(col)], rowP, rowQ, col, p, q);
             while (lanes != 0) {
                 const int c = col + __builtin_ctz(lanes);
                 lanes &= lanes - 1;
                 if (c != p) Update(c, c < p ? p : 0, q);
             }
         }
-#endif
         for (; col <= q - 1; ++col)
-            if (col != p && !keeps(col)) Update(col, col < p ? p : 0, q);
+            if (col != p && !KeepsMaximum(Max(col), row_[static_cast<std::size_t>(col)], rowP[col - 1], rowQ[col - 1], col, p, q))
+                Update(col, col < p ? p : 0, q);
         if (p <= n - 1) Rescan(p);
         if (q <= n - 1) Rescan(q);
     }
@@ -262,7 +397,7 @@ private:
 
     void Rescan(int col) {
         // Column col below the diagonal, mirrored in row col right of it.
-        const auto [best, index] = LargestMagnitude(&r_.A(col, col + 1), r_.Order() - col);
+        const auto [best, index] = Search::Largest(&r_.A(col, col + 1), r_.Order() - col);
         Max(col) = best;
         row_[static_cast<std::size_t>(col)] = index < 0 ? 0 : col + 1 + index;
     }
@@ -272,7 +407,7 @@ private:
         int where = row_[static_cast<std::size_t>(col)];
         Magnitude best = Max(col);
         if (where != 0 && (where == rowA || where == rowB)) {
-            const Magnitude now = MagnitudeOf(r_.A(where, col));
+            const Magnitude now = MagnitudeKey(r_.A(where, col));
             if (!(now >= best)) {
                 Rescan(col);
                 return;
@@ -281,7 +416,7 @@ private:
         }
         for (int row : {rowA, rowB}) {
             if (row == 0) continue;
-            const Magnitude m = MagnitudeOf(r_.A(row, col));
+            const Magnitude m = MagnitudeKey(r_.A(row, col));
             if (m > best || (m == best && where != 0 && row < where && m > Magnitude(0))) {
                 best = m;
                 where = row;
@@ -301,32 +436,34 @@ private:
 JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots, int maxPasses) {
     JacobiResult result;
     result.order = matrix.Order;
-    Rotator rotator(matrix, result);
-    int p = 0, q = 0;
-    if (search == PivotSearch::FullScan) {
+    // One pass: false when it finds nothing to remove.
+    auto run = [&](auto pass) {
+        int p = 0, q = 0;
         for (;;) {
             if (result.passes == maxPasses) {
                 result.converged = false;
-                break;
+                return;
             }
             ++result.passes;
-            if (!FullScan(rotator, p, q)) break;
+            if (!pass(p, q)) return;
             if (keepPivots) result.pivots.emplace_back(p, q);
-            rotator.Rotate(p, q);
         }
+    };
+    if (search == PivotSearch::Reference) {
+        ReferenceRotator rotator(matrix, result);
+        run([&](int& p, int& q) { return FullScan(rotator, p, q) && (rotator.Rotate(p, q), true); });
+    } else if (search == PivotSearch::FullScan) {
+        Rotator rotator(matrix, result);
+        run([&](int& p, int& q) { return FullScan(rotator, p, q) && (rotator.Rotate(p, q), true); });
     } else {
+        Rotator rotator(matrix, result);
         ColumnMaxima maxima(rotator);
-        for (;;) {
-            if (result.passes == maxPasses) {
-                result.converged = false;
-                break;
-            }
-            ++result.passes;
-            if (!maxima.Find(p, q)) break;
-            if (keepPivots) result.pivots.emplace_back(p, q);
+        run([&](int& p, int& q) {
+            if (!maxima.Find(p, q)) return false;
             rotator.Rotate(p, q);
             maxima.AfterRotation(p, q);
-        }
+            return true;
+        });
     }
     return result;
 }

@@ -14,6 +14,10 @@ inline namespace ORVANE_EDITION {
 class SecularMatrix;
 
 enum class PivotSearch {
+    // The method exactly as written: the whole lower triangle scanned for
+    // every rotation, which rotates the lower triangle element by element.
+    // The reference that the other two reproduce bit for bit.
+    Reference,
     // Scans the whole lower triangle for every rotation.
     FullScan,
     // Keeps each column's largest magnitude and updates it as rotations change

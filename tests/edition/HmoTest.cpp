@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "hmo/DiagonalisationScreen.h"
 #include "hmo/Jacobi.h"
 #include "hmo/PlaneRotation.h"
+#include "molecule/MoleculeFile.h"
 #include "support/Molecules.h"
 #include "support/ScriptedConsole.h"
 
@@ -37,10 +41,19 @@ void ExpectSameAsElementwise(const std::vector<Real>& x0, const std::vector<Real
     const int n = static_cast<int>(x0.size());
     RotatePair(fastX.data(), fastY.data(), n, c, s);
     RotatePairElementwise(refX.data(), refY.data(), n, c, s);
+    // The mirrored rotation, into columns of stride 3 between other values.
+    std::vector<Real> mirX = x0, mirY = y0, columnX(3 * x0.size(), Real(7)), columnY(3 * x0.size(), Real(7));
+    RotatePairMirrored(mirX.data(), mirY.data(), n, c, s, columnX.data() + 1, columnY.data() + 1, 3);
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        ASSERT_EQ(Bits(fastX[k]), Bits(refX[k])) << "x " << D(x0[k]) << " y " << D(y0[k]) << " c " << D(c) << " s " << D(s);
-        ASSERT_EQ(Bits(fastY[k]), Bits(refY[k])) << "x " << D(x0[k]) << " y " << D(y0[k]) << " c " << D(c) << " s " << D(s);
+        const auto why = [&] { return "x " + std::to_string(D(x0[k])) + " y " + std::to_string(D(y0[k])) + " c " + std::to_string(D(c)) + " s " + std::to_string(D(s)); };
+        ASSERT_EQ(Bits(fastX[k]), Bits(refX[k])) << why();
+        ASSERT_EQ(Bits(fastY[k]), Bits(refY[k])) << why();
+        ASSERT_EQ(Bits(mirX[k]), Bits(refX[k])) << "mirrored " << why();
+        ASSERT_EQ(Bits(mirY[k]), Bits(refY[k])) << "mirrored " << why();
+        ASSERT_EQ(Bits(columnX[3 * k + 1]), Bits(refX[k])) << "column " << why();
+        ASSERT_EQ(Bits(columnY[3 * k + 1]), Bits(refY[k])) << "column " << why();
+        for (std::size_t other : {3 * k, 3 * k + 2}) ASSERT_EQ(D(columnX[other]) + D(columnY[other]), 14.0);
     }
 }
 
@@ -80,10 +93,28 @@ TEST(PlaneRotation, MidpointsSubnormalsAndOverflowAsElementwise) {
     const float x = 1 + 0x1p-23f, y = 1 - 0x1p-18f, c = 1, s = -0x1p-24f * (1 + 0x1p-18f);
     ASSERT_NE(static_cast<float>(static_cast<double>(c) * x - static_cast<double>(s) * y),
               static_cast<float>(static_cast<long double>(c) * x - static_cast<long double>(s) * y));
-    ExpectSameAsElementwise({x, 1.0f, x}, {y, 0.5f, y}, c, s);
+    ExpectSameAsElementwise({x, 1.0f, x, 2.0f}, {y, 0.5f, y, 1.0f}, c, s);  // a whole group of four
     ExpectSameAsElementwise({1e-30f, -3e-25f, 1e-38f}, {1e-30f, 2e-20f, 0.0f}, 1e-10f, 1e-12f);  // float subnormals
     ExpectSameAsElementwise({3e38f, -3e38f, 1.0f}, {3e38f, 1e38f, 2.0f}, 2.0f, -1.5f);            // beyond the largest float
     ExpectSameAsElementwise({0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}, 0.6f, -0.8f);               // signed zeros
+}
+
+// The vector path settles a group only when its elements are zero or within
+// [2^-50, 2^60] and c and s zero or within [2^-30, 2]; the ends of those
+// ranges, just inside and just outside, among ordinary values, and
+// differences cancelling to their last bit.
+TEST(PlaneRotation, TheEndsOfTheSettledRangeAsElementwise) {
+    const float below = 1 - 0x1p-24f, above = 1 + 0x1p-23f;
+    const std::vector<float> elements = {0x1p-50f, 0x1p-50f * below, 0x1p60f, 0x1p60f * above, -0x1p-50f, 0.3f, -0x1p-50f * above, 0.0f};
+    const std::vector<float> factors = {0x1p-30f, 0x1p-30f * below, 2.0f, 2.0f * above, 0.6f, -0.8f, 0.0f, -0x1p-30f};
+    for (float c : factors)
+        for (float s : factors)
+            for (std::size_t shift = 0; shift < elements.size(); ++shift) {
+                std::vector<Real> x(elements.begin(), elements.end()), y(elements.begin(), elements.end());
+                std::rotate(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(shift), y.end());
+                ExpectSameAsElementwise(x, y, c, s);
+                ExpectSameAsElementwise({0x1p-50f, 0x1p-50f * above, 0.3f, 1.0f}, {0x1p-50f, 0x1p-50f, 0.3f, above}, c, c);
+            }
 }
 #else
 // Raw values: any fraction, any sign, exponents drawn from the whole range or
@@ -129,6 +160,28 @@ TEST(PlaneRotation, MidpointsAndRangeEndsAsElementwise) {
     ExpectSameAsElementwise({smallest, Real48::Max(), -Real48::Max(), one}, {smallest, Real48::Max(), Real48::Max(), -one},
                          Real48::NearestTo(0.5L), Real48::Max());
     ExpectSameAsElementwise({Real(0), Real(0), one, Real(3)}, {Real(0), one, Real(0), Real(3)}, Real(0), one);
+}
+
+// The vector path settles a group only when its elements are zero or within
+// [2^-58, 2^58] and c and s zero or within [2^-30, 2]; the ends of those
+// ranges, just inside and just outside, among ordinary values. Products down
+// to 2^-88 and sums cancelling to their last bit stay in the range.
+TEST(PlaneRotation, TheEndsOfTheSettledRangeAsElementwise) {
+    const Real one(1), ulp = Real48::NearestTo(0x1p-39L);
+    const auto at = [&](long double v) { return Real48::NearestTo(v); };
+    const std::vector<Real> elements = {at(0x1p-58L), at(0x1p-58L) * (one - ulp), at(0x1p58L), at(0x1p58L) * (one + ulp),
+                                        -at(0x1p-58L), at(0.3L), at(-0x1p-58L) * (one + ulp), Real(0)};
+    const std::vector<Real> factors = {at(0x1p-30L), at(0x1p-30L) * (one - ulp), at(2.0L), at(2.0L) * (one + ulp),
+                                       at(0.6L), -at(0.8L), Real(0), -at(0x1p-30L)};
+    for (Real c : factors)
+        for (Real s : factors)
+            for (std::size_t shift = 0; shift < elements.size(); ++shift) {
+                std::vector<Real> x = elements, y = elements;
+                std::rotate(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(shift), y.end());
+                ExpectSameAsElementwise(x, y, c, s);
+                // c x - s y cancelling to 2^-88 times its last bit.
+                ExpectSameAsElementwise({x[0], x[0] + x[0] * ulp, x[5]}, {x[0], x[0], x[5]}, c, c);
+            }
 }
 #endif
 
@@ -386,18 +439,23 @@ SecularMatrix RandomMatrix(std::mt19937& random, int n) {
     return matrix;
 }
 
+// Both searches of the program against the method run literally (the lower
+// triangle, element by element): the same pivots in the same order, and the
+// same bits in the diagonal, the lower triangle and the vectors.
 void ExpectSameRun(const SecularMatrix& matrix, const std::string& what) {
-    const JacobiResult plain = RunJacobi(matrix, PivotSearch::FullScan, true);
-    const JacobiResult fast = RunJacobi(matrix, PivotSearch::ColumnMaxima, true);
-    ASSERT_EQ(plain.passes, fast.passes) << what;
-    ASSERT_EQ(plain.pivots, fast.pivots) << what;
-    for (std::size_t i = 0; i < plain.a.size(); ++i) {
-        ASSERT_EQ(Bits(plain.a[i]), Bits(fast.a[i])) << what << " a[" << i << "]";
-        ASSERT_EQ(Bits(plain.v[i]), Bits(fast.v[i])) << what << " v[" << i << "]";
+    const JacobiResult reference = RunJacobi(matrix, PivotSearch::Reference, true);
+    for (PivotSearch search : {PivotSearch::FullScan, PivotSearch::ColumnMaxima}) {
+        const JacobiResult r = RunJacobi(matrix, search, true);
+        const std::string where = what + (search == PivotSearch::FullScan ? " full scan" : " column maxima");
+        ASSERT_EQ(reference.passes, r.passes) << where;
+        ASSERT_EQ(reference.pivots, r.pivots) << where;
+        for (int row = 1; row <= matrix.Order; ++row)
+            for (int col = 1; col <= row; ++col) ASSERT_EQ(Bits(reference.A(row, col)), Bits(r.A(row, col))) << where << " A(" << row << ", " << col << ")";
+        for (std::size_t i = 0; i < reference.v.size(); ++i) ASSERT_EQ(Bits(reference.v[i]), Bits(r.v[i])) << where << " v[" << i << "]";
     }
 }
 
-TEST(Jacobi, TheFastSearchPicksTheFullScansPivots) {
+TEST(Jacobi, TheFastPathsMatchTheReferenceOnRandomMolecules) {
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> size(2, 40);
     for (int trial = 0; trial < 1000; ++trial) {
@@ -407,13 +465,28 @@ TEST(Jacobi, TheFastSearchPicksTheFullScansPivots) {
     }
 }
 
-TEST(Jacobi, TheFastSearchPicksTheFullScansPivotsAtTheAtomLimit) {
+SecularMatrix ExampleMatrix(const std::string& name) {
+    std::ifstream in(std::filesystem::path(ORVANE_EXAMPLES_DIR) / (name + ".MOL"), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Molecule m;
+    EXPECT_EQ(DecodeMoleculeFile(bytes, m), FileFault::None) << name;
+    ScriptedConsole s;
+    bool built = false;
+    SecularMatrix matrix = BuiltFor(m, s, &built);
+    EXPECT_TRUE(built) << name;
+    return matrix;
+}
+
+TEST(Jacobi, TheFastPathsMatchTheReferenceAtTheAtomLimit) {
     std::mt19937 random(100);
     for (int trial = 0; trial < 3; ++trial) ExpectSameRun(RandomMatrix(random, 100), "n=100 trial " + std::to_string(trial));
     ScriptedConsole s;
-    Molecule ring;
-    AddChain(ring, 100, true);
-    ExpectSameRun(BuiltFor(ring, s), "ring of 100");
+    for (bool ring : {true, false}) {
+        Molecule m;
+        AddChain(m, 100, ring);
+        ExpectSameRun(BuiltFor(m, s), ring ? "ring of 100" : "chain of 100");
+    }
+    for (const char* name : {"POLYENE100", "GRAPHENE100"}) ExpectSameRun(ExampleMatrix(name), name);
 }
 
 struct OrderCase {
