@@ -2,6 +2,7 @@
 # targets take them from here.
 set(ORVANE_BASE_SOURCES
   common/Real48.cpp
+  common/Float32x.cpp
   common/Cp437.cpp
   common/Format.cpp
   platform/Files.cpp
@@ -27,7 +28,6 @@ set(ORVANE_PLATFORM_SOURCES
 )
 # The model and the computation: they take no console and never wait.
 set(ORVANE_ENGINE_SOURCES
-  common/Real.cpp
   molecule/Molecule.cpp
   molecule/Benzene.cpp
   molecule/MoleculeFile.cpp

@@ -1,5 +1,7 @@
-// What sets the two editions apart, in one place: a traits type per edition,
-// and the one chosen at compile time (ORVANE_SOFT) as `Edition`.
+// What sets the two editions apart, in one place: a traits type per edition
+// (its number types and their rules, its texts and menus), and the one chosen
+// at compile time (ORVANE_SOFT) as `Edition`. common/Real.h writes the
+// algorithms' helpers over it.
 //
 // Each edition's code lives in a namespace of its own, chosen at compile time
 // and inline, so that it is written without qualification while the two
@@ -8,6 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <numbers>
+#include <optional>
+#include <string_view>
+
+#include "common/Float32x.h"
+#include "common/Real48.h"
 
 #ifndef ORVANE_SOFT
 #error "ORVANE_SOFT must be defined to 0 (orvane) or 1 (orvane-soft)"
@@ -19,13 +27,13 @@
 #define ORVANE_EDITION extended_edition
 #endif
 
-class Float32x;
-class Real48;
-
 // Edition 1.11: 32-bit floats evaluated in extended precision on the
 // coprocessor, with the transition dipole moment.
 struct ExtendedEdition {
     using Real = Float32x;
+    // What an expression is evaluated in: stored values widen exactly, and a
+    // result rounds once, when it is stored.
+    using Operand = long double;
     static constexpr bool kSoft = false;
     static constexpr const char* kProgramName = "orvane";
     static constexpr const char* kVersionLine = "orvane 1.11";
@@ -37,11 +45,22 @@ struct ExtendedEdition {
     static constexpr bool kNeedsCoprocessor = true;
     // The usual bond types: the 8 carbon pairs, then 7 heteroatom pairs.
     static constexpr std::size_t kUsualBondTypes = 15;
+
+    // Coordinates are Real48 in both editions.
+    static Real FromReal48(Real48 v) { return v.ToFloat(); }
+    static Operand ToOperand(Real48 v) { return v.ToLongDouble(); }
+    static Operand Pi() { return std::numbers::pi_v<long double>; }
+    static std::optional<Real> Parse(std::string_view text) { return Float32x::Parse(text); }
+    // A decimal constant in an expression, held as the compiler holds a
+    // literal: in extended precision.
+    static Operand Constant(std::string_view decimal) { return Float32x::ParseWide(decimal); }
 };
 
 // The earlier edition: every quantity in Real48, computed in software.
 struct SoftEdition {
     using Real = Real48;
+    // Every operation rounds to Real48.
+    using Operand = Real48;
     static constexpr bool kSoft = true;
     static constexpr const char* kProgramName = "orvane-soft";
     static constexpr const char* kVersionLine = "orvane-soft, édition antérieure à 1.11 (réels de 48 bits calculés par logiciel)";
@@ -50,6 +69,12 @@ struct SoftEdition {
     static constexpr bool kTransitionMoment = false;
     static constexpr bool kNeedsCoprocessor = false;
     static constexpr std::size_t kUsualBondTypes = 8;
+
+    static Real FromReal48(Real48 v) { return v; }
+    static Operand ToOperand(Real48 v) { return v; }
+    static Operand Pi() { return Real48::NearestTo(std::numbers::pi_v<long double>); }
+    static std::optional<Real> Parse(std::string_view text) { return Real48::Parse(text); }
+    static Operand Constant(std::string_view decimal) { return Parse(decimal).value_or(Real48()); }
 };
 
 #if ORVANE_SOFT

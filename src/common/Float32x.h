@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 class Float32x {
 public:
@@ -19,6 +21,13 @@ public:
 
     constexpr operator long double() const { return value_; }  // NOLINT: widening is exact
     constexpr float Value() const { return value_; }
+
+    // Decimal text (the grammar of Real48::Parse, so that both editions take
+    // the same texts) correctly rounded to the nearest float; nullopt when it
+    // is no number or beyond the float range.
+    static std::optional<Float32x> Parse(std::string_view text);
+    // The same text in extended precision, as the compiler holds a literal.
+    static long double ParseWide(std::string_view text);
 
 private:
     float value_ = 0.0f;

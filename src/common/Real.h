@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <optional>
 #include <string_view>
 
@@ -45,31 +44,17 @@ inline long TruncToInteger(Real48 v) { return v.TruncToInteger(); }
 // Coordinates are Real48 in both editions.
 inline Real48 ToReal48(Float32x v) { return Real48(v.Value()); }
 inline Real48 ToReal48(Real48 v) { return v; }
-inline Real FromReal48(Real48 v) {
-#if ORVANE_SOFT
-    return v;
-#else
-    return v.ToFloat();
-#endif
-}
+inline Real FromReal48(Real48 v) { return Edition::FromReal48(v); }
 
 // A Real48 coordinate as an operand of the edition's arithmetic: exact in
 // extended precision for orvane, itself for orvane-soft.
-#if ORVANE_SOFT
-inline Real48 Operand(Real48 v) { return v; }
-#else
-inline long double Operand(Real48 v) { return v.ToLongDouble(); }
-#endif
+inline Edition::Operand Operand(Real48 v) { return Edition::ToOperand(v); }
 
 // Integers and constants as operands of the edition's arithmetic: exact
 // integers in both; a decimal constant held in extended precision by orvane
 // (as the compiler holds a literal), as a Real48 by orvane-soft.
 inline auto IntOperand(int v) { return Operand(Real48(v)); }
-#if ORVANE_SOFT
-inline Real48 PiOperand() { return Real48::NearestTo(std::numbers::pi_v<long double>); }
-#else
-inline long double PiOperand() { return std::numbers::pi_v<long double>; }
-#endif
+inline Edition::Operand PiOperand() { return Edition::Pi(); }
 inline long double Cos(long double v) { return std::cos(v); }
 inline long double Sin(long double v) { return std::sin(v); }
 inline Real48 Cos(Real48 v) { return cos(v); }
@@ -77,14 +62,10 @@ inline Real48 Sin(Real48 v) { return sin(v); }
 
 // Decimal text read as the edition's real, correctly rounded; nullopt when the
 // text is not a number or the edition cannot hold it.
-std::optional<Real> ParseReal(std::string_view text);
+inline std::optional<Real> ParseReal(std::string_view text) { return Edition::Parse(text); }
 
 // A decimal constant, the edition's nearest real to it.
-Real RealConstant(std::string_view decimal);
-#if ORVANE_SOFT
-inline Real48 OperandConstant(std::string_view decimal) { return RealConstant(decimal); }
-#else
-long double OperandConstant(std::string_view decimal);
-#endif
+inline Real RealConstant(std::string_view decimal) { return ParseReal(decimal).value_or(Real()); }
+inline Edition::Operand OperandConstant(std::string_view decimal) { return Edition::Constant(decimal); }
 
 }  // inline namespace ORVANE_EDITION

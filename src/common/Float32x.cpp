@@ -1,15 +1,10 @@
-#include "common/Real.h"
+#include "common/Float32x.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "common/Edition.h"
-
-inline namespace ORVANE_EDITION {
-
-#if !ORVANE_SOFT
 namespace {
 
 // Same grammar as Real48::Parse, so both editions accept the same texts.
@@ -34,12 +29,8 @@ bool IsDecimalNumber(std::string_view text) {
 }
 
 }  // namespace
-#endif
 
-std::optional<Real> ParseReal(std::string_view text) {
-#if ORVANE_SOFT
-    return Real48::Parse(text);
-#else
+std::optional<Float32x> Float32x::Parse(std::string_view text) {
     if (!IsDecimalNumber(text)) return std::nullopt;
     // strtof rounds the decimal correctly to the nearest float.
     std::string copy(text);
@@ -49,19 +40,9 @@ std::optional<Real> ParseReal(std::string_view text) {
     if (end != copy.c_str() + copy.size()) return std::nullopt;
     if (std::isinf(value) || std::isnan(value)) return std::nullopt;
     return Float32x(value);
-#endif
 }
 
-Real RealConstant(std::string_view decimal) {
-    std::optional<Real> value = ParseReal(decimal);
-    return value ? *value : Real();
-}
-
-#if !ORVANE_SOFT
-long double OperandConstant(std::string_view decimal) {
-    const std::string copy(decimal);
+long double Float32x::ParseWide(std::string_view text) {
+    const std::string copy(text);
     return std::strtold(copy.c_str(), nullptr);
 }
-#endif
-
-}  // inline namespace ORVANE_EDITION
