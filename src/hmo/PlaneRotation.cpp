@@ -201,6 +201,14 @@ struct Avx2Rotation<Real48> {
         return _mm256_castpd_si256(_mm256_or_pd(tiny, _mm256_cmp_pd(a, _mm256_set1_pd(0x1p58), _CMP_GT_OQ)));
     }
 
+    // The four Real48 of v into column elements 0, stride, 2 stride and 3
+    // stride, straight from the register.
+    __attribute__((target("avx2,fma"), always_inline)) static inline void MirrorLanes(__m256i v, Real48* column, int stride) {
+        static_assert(sizeof(Real48) == sizeof(std::int64_t));
+        const std::int64_t lanes[4] = {_mm256_extract_epi64(v, 0), _mm256_extract_epi64(v, 1), _mm256_extract_epi64(v, 2), _mm256_extract_epi64(v, 3)};
+        for (int k = 0; k < 4; ++k) std::memcpy(static_cast<void*>(column + static_cast<std::ptrdiff_t>(k) * stride), &lanes[k], sizeof lanes[k]);
+    }
+
     // With c and s zero or within [2^-30, 2] in magnitude and the elements
     // zero or within [2^-58, 2^58], every nonzero product lies in [2^-88,
     // 2^59] and is a multiple of 2^-127, so every rounded product and sum is
@@ -224,11 +232,16 @@ struct Avx2Rotation<Real48> {
                 const __m256d w = Sum(Product(vs, xd, unsettled), Product(vc, yd, unsettled), unsettled);
                 if (_mm256_testz_si256(unsettled, unsettled) == 0) [[unlikely]] {
                     Elementwise(x + i, y + i, 4, c, s);
+                    if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
-                    StoreBytes(x + i, Encode(u));
-                    StoreBytes(y + i, Encode(w));
+                    const __m256i ru = Encode(u), rw = Encode(w);
+                    StoreBytes(x + i, ru);
+                    StoreBytes(y + i, rw);
+                    if constexpr (kMirror) {
+                        MirrorLanes(ru, to.x + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                        MirrorLanes(rw, to.y + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                    }
                 }
-                if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
             }
         }
         Elementwise(x + i, y + i, n - i, c, s);
