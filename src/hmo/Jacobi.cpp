@@ -88,15 +88,16 @@ template <>
 struct Avx2Search<float> {
     [[maybe_unused]] static constexpr int kLanes = 8;
 
-    // Keys of floats or of Float32x values, alike as bytes. Two running
-    // maxima, so that the comparisons do not wait on one another, and the
-    // last eight elements read as one group overlapping the one before: a
-    // maximum and a first match do not mind elements seen twice.
+    // Keys of floats or of Float32x values, alike as bytes. One pass: each
+    // lane keeps its largest key and where it first met it (a strictly
+    // larger key replaces it, and a lane meets its elements in increasing
+    // order), then the lanes holding the largest give up their smallest
+    // index. Two sets of lanes, so that the comparisons do not wait on one
+    // another, and the last eight elements read as one group overlapping
+    // the one before: an element seen twice is the same element at the same
+    // index, and comes later in its lane than anything it overlaps.
     __attribute__((target("avx2"))) static std::pair<float, int> Largest(const void* values, int n) {
         const auto* v = static_cast<const unsigned char*>(values);
-        const auto keys = [v](int at) __attribute__((target("avx2"), always_inline)) {
-            return _mm256_and_ps(LoadLanes<__m256>(v + 4 * at), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
-        };
         if (n < 8) {
             float best = 0.0f;
             int where = -1;
@@ -110,26 +111,42 @@ struct Avx2Search<float> {
             }
             return {best, where};
         }
-        __m256 acc0 = keys(n - 8), acc1 = _mm256_setzero_ps();
+        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256 best0 = _mm256_setzero_ps(), best1 = _mm256_setzero_ps();
+        __m256 at0 = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), at1 = at0;
+        const auto step = [&](__m256& best, __m256& at, int i) __attribute__((target("avx2"), always_inline)) {
+            const __m256 k = _mm256_and_ps(LoadLanes<__m256>(v + 4 * i), magnitude);
+            const __m256 larger = _mm256_cmp_ps(k, best, _CMP_GT_OQ);  // false for a NaN
+            best = _mm256_blendv_ps(best, k, larger);
+            at = _mm256_blendv_ps(at, _mm256_castsi256_ps(_mm256_add_epi32(lanes, _mm256_set1_epi32(i))), larger);
+        };
         int i = 0;
         for (; i + 16 <= n; i += 16) {
-            acc0 = _mm256_max_ps(keys(i), acc0);
-            acc1 = _mm256_max_ps(keys(i + 8), acc1);
+            step(best0, at0, i);
+            step(best1, at1, i + 8);
         }
-        if (i + 8 <= n) acc1 = _mm256_max_ps(keys(i), acc1);
-        const __m256 acc = _mm256_max_ps(acc0, acc1);
-        __m128 half = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+        if (i + 8 <= n) {
+            step(best0, at0, i);
+            i += 8;
+        }
+        if (i < n) step(best1, at1, n - 8);
+        const __m256 both = _mm256_max_ps(best0, best1);
+        __m128 half = _mm_max_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
         half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 0, 3, 2)));
         half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
         const float best = _mm_cvtss_f32(half);
         if (!(best > 0.0f)) return {0.0f, -1};
         const __m256 wanted = _mm256_set1_ps(best);
-        for (i = 0; i < n; i += 8) {
-            const int at = i < n - 8 ? i : n - 8;
-            const int lanes = _mm256_movemask_ps(_mm256_cmp_ps(keys(at), wanted, _CMP_EQ_OQ));
-            if (lanes != 0) return {best, at + __builtin_ctz(static_cast<unsigned>(lanes))};
-        }
-        return {best, -1};  // not reached: best is one of the keys
+        const __m256i none = _mm256_set1_epi32(0x7FFFFFFF);
+        const auto holding = [&](__m256 b, __m256 at) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(none), at, _mm256_cmp_ps(b, wanted, _CMP_EQ_OQ)));
+        };
+        const __m256i first = _mm256_min_epi32(holding(best0, at0), holding(best1, at1));
+        __m128i low = _mm_min_epi32(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1));
+        low = _mm_min_epi32(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(1, 0, 3, 2)));
+        low = _mm_min_epi32(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
+        return {best, _mm_cvtsi128_si32(low)};
     }
 
     // Whether the new values v of a row keep their columns' maxima b, held in
@@ -166,28 +183,54 @@ struct Avx2Search<std::uint64_t> {
     }
     __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const std::uint64_t* k) { return LoadLanes<__m256i>(k); }
 
+    // One pass, as for floats: each lane its largest key and the index where
+    // it first met it, the last four elements as one group overlapping the
+    // one before.
     template <class Element>
     __attribute__((target("avx2"))) static std::pair<std::uint64_t, int> Largest(const Element* v, int n) {
-        __m256i acc = _mm256_setzero_si256();
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
+        if (n < 4) {
+            std::uint64_t best = 0;
+            int where = -1;
+            for (int i = 0; i < n; ++i)
+                if (PlainSearch::KeyOf(v[i]) > best) {
+                    best = PlainSearch::KeyOf(v[i]);
+                    where = i;
+                }
+            return {best, where};
+        }
+        const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+        __m256i best0 = _mm256_setzero_si256(), best1 = best0;
+        __m256i at0 = _mm256_set1_epi64x(-1), at1 = at0;
+        const auto step = [&](__m256i& best, __m256i& at, int i) __attribute__((target("avx2"), always_inline)) {
             const __m256i k = Keys(v + i);
-            acc = _mm256_blendv_epi8(acc, k, _mm256_cmpgt_epi64(k, acc));
+            const __m256i larger = _mm256_cmpgt_epi64(k, best);
+            best = _mm256_blendv_epi8(best, k, larger);
+            at = _mm256_blendv_epi8(at, _mm256_add_epi64(lanes, _mm256_set1_epi64x(i)), larger);
+        };
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            step(best0, at0, i);
+            step(best1, at1, i + 4);
         }
-        std::uint64_t lanes[4];
-        std::memcpy(lanes, &acc, sizeof lanes);
+        if (i + 4 <= n) {
+            step(best0, at0, i);
+            i += 4;
+        }
+        if (i < n) step(best1, at1, n - 4);
+        std::uint64_t keys[8];
+        std::int64_t at[8];
+        std::memcpy(keys, &best0, sizeof best0);
+        std::memcpy(keys + 4, &best1, sizeof best1);
+        std::memcpy(at, &at0, sizeof at0);
+        std::memcpy(at + 4, &at1, sizeof at1);
         std::uint64_t best = 0;
-        for (std::uint64_t k : lanes) best = k > best ? k : best;
-        for (int k = i; k < n; ++k) best = PlainSearch::KeyOf(v[k]) > best ? PlainSearch::KeyOf(v[k]) : best;
-        if (best == 0) return {0, -1};
-        const __m256i wanted = _mm256_set1_epi64x(static_cast<std::int64_t>(best));
-        for (i = 0; i + 4 <= n; i += 4) {
-            const int equal = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(Keys(v + i), wanted)));
-            if (equal != 0) return {best, i + __builtin_ctz(static_cast<unsigned>(equal))};
-        }
-        for (; i < n; ++i)
-            if (PlainSearch::KeyOf(v[i]) == best) return {best, i};
-        return {best, -1};  // not reached: best is one of the keys
+        std::int64_t where = -1;
+        for (int k = 0; k < 8; ++k)
+            if (keys[k] > best || (keys[k] == best && best != 0 && at[k] < where)) {
+                best = keys[k];
+                where = at[k];
+            }
+        return {best, static_cast<int>(where)};
     }
 
     __attribute__((target("avx2"), always_inline)) static inline __m256i Stays(const Real48* v, __m256i row, __m256i b, __m256i w) {

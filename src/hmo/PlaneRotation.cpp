@@ -77,7 +77,7 @@ struct Avx2Rotation;
 // that fail either test are redone in extended precision.
 template <>
 struct Avx2Rotation<Float32x> {
-    [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2");
+    [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
     __attribute__((target("avx2"), always_inline)) static inline __m256i OnMidpoint(__m256d v) {
         return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(v), _mm256_set1_epi64x(0x1FFFFFFF)), _mm256_set1_epi64x(0x10000000));
@@ -90,8 +90,15 @@ struct Avx2Rotation<Float32x> {
         return _mm256_or_ps(tiny, _mm256_cmp_ps(a, _mm256_set1_ps(0x1p60f), _CMP_NLE_UQ));
     }
 
+    // The four floats of v into column elements 0, stride, 2 stride and 3
+    // stride, straight from the register.
+    __attribute__((target("avx2,fma"), always_inline)) static inline void MirrorLanes(__m128 v, Float32x* column, int stride) {
+        const int lanes[4] = {_mm_extract_ps(v, 0), _mm_extract_ps(v, 1), _mm_extract_ps(v, 2), _mm_extract_ps(v, 3)};
+        for (int k = 0; k < 4; ++k) std::memcpy(static_cast<void*>(column + static_cast<std::ptrdiff_t>(k) * stride), &lanes[k], sizeof lanes[k]);
+    }
+
     template <bool kMirror>
-    __attribute__((target("avx2"))) static void Rotate(Float32x* x, Float32x* y, int n, Float32x c, Float32x s, Columns<Float32x> to) {
+    __attribute__((target("avx2,fma"))) static void Rotate(Float32x* x, Float32x* y, int n, Float32x c, Float32x s, Columns<Float32x> to) {
         const auto factorInRange = [](Float32x f) {
             const float a = std::fabs(f.Value());
             return a == 0 || (a >= 0x1p-30f && a <= 2.0f);
@@ -102,17 +109,24 @@ struct Avx2Rotation<Float32x> {
             for (; i + 4 <= n; i += 4) {
                 const __m128 x4 = LoadBytes<__m128>(x + i), y4 = LoadBytes<__m128>(y + i);
                 const __m256d xd = _mm256_cvtps_pd(x4), yd = _mm256_cvtps_pd(y4);
-                const __m256d u = _mm256_sub_pd(_mm256_mul_pd(vc, xd), _mm256_mul_pd(vs, yd));
-                const __m256d w = _mm256_add_pd(_mm256_mul_pd(vs, xd), _mm256_mul_pd(vc, yd));
+                // One product exact, the other fused with the difference:
+                // the exact value rounded once to a double, as before.
+                const __m256d u = _mm256_fmsub_pd(vc, xd, _mm256_mul_pd(vs, yd));
+                const __m256d w = _mm256_fmadd_pd(vs, xd, _mm256_mul_pd(vc, yd));
                 const __m256i flags = _mm256_or_si256(_mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))),
                                                       _mm256_or_si256(OnMidpoint(u), OnMidpoint(w)));
                 if (_mm256_testz_si256(flags, flags) == 0) [[unlikely]] {
                     Elementwise(x + i, y + i, 4, c, s);
+                    if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
-                    StoreBytes(x + i, _mm256_cvtpd_ps(u));
-                    StoreBytes(y + i, _mm256_cvtpd_ps(w));
+                    const __m128 fu = _mm256_cvtpd_ps(u), fw = _mm256_cvtpd_ps(w);
+                    StoreBytes(x + i, fu);
+                    StoreBytes(y + i, fw);
+                    if constexpr (kMirror) {
+                        MirrorLanes(fu, to.x + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                        MirrorLanes(fw, to.y + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                    }
                 }
-                if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
             }
         }
         Elementwise(x + i, y + i, n - i, c, s);
@@ -187,6 +201,14 @@ struct Avx2Rotation<Real48> {
         return _mm256_castpd_si256(_mm256_or_pd(tiny, _mm256_cmp_pd(a, _mm256_set1_pd(0x1p58), _CMP_GT_OQ)));
     }
 
+    // The four Real48 of v into column elements 0, stride, 2 stride and 3
+    // stride, straight from the register.
+    __attribute__((target("avx2,fma"), always_inline)) static inline void MirrorLanes(__m256i v, Real48* column, int stride) {
+        static_assert(sizeof(Real48) == sizeof(std::int64_t));
+        const std::int64_t lanes[4] = {_mm256_extract_epi64(v, 0), _mm256_extract_epi64(v, 1), _mm256_extract_epi64(v, 2), _mm256_extract_epi64(v, 3)};
+        for (int k = 0; k < 4; ++k) std::memcpy(static_cast<void*>(column + static_cast<std::ptrdiff_t>(k) * stride), &lanes[k], sizeof lanes[k]);
+    }
+
     // With c and s zero or within [2^-30, 2] in magnitude and the elements
     // zero or within [2^-58, 2^58], every nonzero product lies in [2^-88,
     // 2^59] and is a multiple of 2^-127, so every rounded product and sum is
@@ -210,11 +232,16 @@ struct Avx2Rotation<Real48> {
                 const __m256d w = Sum(Product(vs, xd, unsettled), Product(vc, yd, unsettled), unsettled);
                 if (_mm256_testz_si256(unsettled, unsettled) == 0) [[unlikely]] {
                     Elementwise(x + i, y + i, 4, c, s);
+                    if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
-                    StoreBytes(x + i, Encode(u));
-                    StoreBytes(y + i, Encode(w));
+                    const __m256i ru = Encode(u), rw = Encode(w);
+                    StoreBytes(x + i, ru);
+                    StoreBytes(y + i, rw);
+                    if constexpr (kMirror) {
+                        MirrorLanes(ru, to.x + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                        MirrorLanes(rw, to.y + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                    }
                 }
-                if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
             }
         }
         Elementwise(x + i, y + i, n - i, c, s);
