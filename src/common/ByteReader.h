@@ -21,6 +21,12 @@ public:
         position_ += 2;
         return static_cast<std::int16_t>(word);
     }
+    std::uint32_t Uint32() {
+        std::uint32_t word = 0;
+        for (std::size_t i = 4; i-- > 0;) word = word << 8 | bytes_[position_ + i];
+        position_ += 4;
+        return word;
+    }
     std::span<const std::uint8_t> Take(std::size_t count) {
         const std::span<const std::uint8_t> taken = bytes_.subspan(position_, count);
         position_ += count;

@@ -28,6 +28,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/ByteReader.h"
 #include "common/Cp437.h"
 #include "common/Edition.h"
 #include "common/Real.h"
@@ -446,33 +447,25 @@ std::string Encode(const ImportResult& result) {
     return out;
 }
 
+// What Encode wrote; `ok` turns false at the first read past the end.
 struct Decoder {
-    std::string_view bytes;
+    ByteReader reader;
     bool ok = true;
     std::uint32_t Number() {
-        if (bytes.size() < 4) {
-            ok = false;
-            return 0;
-        }
-        std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        bytes.remove_prefix(4);
-        return value;
+        ok = ok && reader.Has(4);
+        return ok ? reader.Uint32() : 0;
     }
     std::string Text() {
         const std::uint32_t size = Number();
-        if (!ok || bytes.size() < size) {
-            ok = false;
-            return {};
-        }
-        std::string text(bytes.substr(0, size));
-        bytes.remove_prefix(size);
-        return text;
+        ok = ok && reader.Has(size);
+        if (!ok) return {};
+        const std::span<const std::uint8_t> text = reader.Take(size);
+        return std::string(text.begin(), text.end());
     }
 };
 
 std::optional<ImportResult> Decode(std::string_view bytes) {
-    Decoder in{bytes};
+    Decoder in{ByteReader(bytes)};
     ImportResult result;
     result.fault = in.Text();
     const std::uint32_t count = in.Number();
@@ -495,7 +488,7 @@ std::optional<ImportResult> Decode(std::string_view bytes) {
         }
         result.entries.push_back(std::move(entry));
     }
-    if (!in.ok || !in.bytes.empty()) return std::nullopt;
+    if (!in.ok || in.reader.Has(1)) return std::nullopt;
     return result;
 }
 
@@ -585,6 +578,18 @@ ImportResult Isolated(const std::function<ImportResult()>& convert, int seconds)
 
 ImportResult ImportText(std::string input, std::string_view format, const ImportOptions& options) {
     return Isolated([&] { return ImportTextHere(std::move(input), format, options); }, kConversionSeconds);
+}
+
+std::optional<ImportResult> ImportMolfileNamed(std::string_view fileName, const ImportOptions& options) {
+    // Far beyond a molecule of 100 π atoms.
+    constexpr std::size_t kLargestMolfile = 16u << 20;
+    const std::optional<std::vector<std::uint8_t>> bytes = ReadMoleculeFile(fileName, kLargestMolfile);
+    std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    if (!LooksLikeMolfile(text)) return std::nullopt;
+    ImportOptions named = options;
+    named.untitledName = cp437::ToUtf8(fileName);
+    if (const std::size_t slash = named.untitledName.rfind('/'); slash != std::string::npos) named.untitledName.erase(0, slash + 1);
+    return ImportText(std::move(text), "mol", named);
 }
 
 ImportResult ImportFile(const std::string& path, const ImportOptions& options) {

@@ -80,6 +80,12 @@ bool ImportableFileName(std::string_view path);
 // file: a counts line ends with "V2000" or "V3000" in the first lines.
 bool LooksLikeMolfile(std::string_view bytes);
 
+// "<fileName>.MOL" (code page 437, found as Molecule::Load finds it)
+// converted when it is an MDL molfile, its molecules named after the file when
+// they have no title; nullopt when it is no molfile or cannot be read. For a
+// file that Molecule::Load refused.
+std::optional<ImportResult> ImportMolfileNamed(std::string_view fileName, const ImportOptions& options);
+
 // The fault, prefixed by the molecule's place when the input holds several:
 // "molécule 3 : …".
 std::string EntryFaultText(const ImportEntry& entry, std::size_t entryCount);

@@ -14,9 +14,6 @@ inline namespace ORVANE_EDITION {
 
 namespace {
 
-// The largest molfile choice 1 converts: far beyond a molecule of 100 π atoms.
-constexpr std::size_t kLargestMolfile = 16u << 20;
-
 // The first molecule into the empty molecule, or its fault said. Open Babel
 // ran in a process of its own: nothing of it is in the program's memory.
 void PlaceFirst(Molecule& molecule, const ImportResult& result, Console& console) {
@@ -44,12 +41,8 @@ void ImportMolecule(Molecule& molecule, const ImportRequest& request, Console& c
 void LoadOrImportMolecule(Molecule& molecule, std::string_view fileName, const ImportOptions& options, Console& console) {
     const LoadResult loaded = molecule.Load(fileName);
     if (loaded.status == LoadResult::Status::Refused) {
-        const std::optional<std::vector<std::uint8_t>> bytes = ReadMoleculeFile(fileName, kLargestMolfile);
-        if (bytes && LooksLikeMolfile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
-            ImportOptions named = FirstOnly(options);
-            named.untitledName = cp437::ToUtf8(fileName);
-            if (const std::size_t slash = named.untitledName.rfind('/'); slash != std::string::npos) named.untitledName.erase(0, slash + 1);
-            PlaceFirst(molecule, ImportText(std::string(bytes->begin(), bytes->end()), "mol", named), console);
+        if (const std::optional<ImportResult> converted = ImportMolfileNamed(fileName, FirstOnly(options))) {
+            PlaceFirst(molecule, *converted, console);
             return;
         }
     }

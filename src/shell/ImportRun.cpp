@@ -16,9 +16,6 @@ inline namespace ORVANE_EDITION {
 
 namespace {
 
-// The largest molfile named ".MOL" read here, as in choice 1.
-constexpr std::size_t kLargestMolfile = 16u << 20;
-
 ArgumentMolecules Gather(const ImportResult& result) {
     ArgumentMolecules gathered;
     if (!result.fault.empty()) gathered.faults.push_back(result.fault);
@@ -57,13 +54,7 @@ ArgumentMolecules ReadArgument(const std::string& argument, const ImportOptions&
         return own;
     }
     if (loaded.status == LoadResult::Status::Refused) {
-        const std::optional<std::vector<std::uint8_t>> bytes = ReadMoleculeFile(name, kLargestMolfile);
-        std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-        if (LooksLikeMolfile(text)) {
-            ImportOptions named = options;
-            named.untitledName = std::filesystem::path(argument).stem().string();
-            return Gather(ImportText(std::move(text), "mol", named));
-        }
+        if (const std::optional<ImportResult> converted = ImportMolfileNamed(name, options)) return Gather(*converted);
     }
     return ArgumentMolecules{{}, {LoadFaultText(loaded)}};
 }

@@ -4,8 +4,7 @@
 // events; the mouse where the test put it.
 #pragma once
 
-#include <array>
-#include <memory>
+#include <deque>
 
 #include "graphics/Graph.h"
 #include "graphics/Presentation.h"
@@ -13,16 +12,13 @@
 class ScriptedPresentation : public HeadlessPresentation {
 public:
     explicit ScriptedPresentation(Framebuffer& frame) : HeadlessPresentation(frame) {}
-    ~ScriptedPresentation() override { Close(); }
 
     // Keys as the window layer gives them (code page 437).
-    void QueueKey(int code) { Push(code); }
-    void QueueSaveKey() { Push(kSaveMarker); }
-    void QueueDiagramKey() { Push(kDiagramMarker); }
-    void QueueCloseButton() { Push(kCloseKey); }
+    void QueueKey(int code) { input_.push_back(code); }
+    void QueueSaveKey() { input_.push_back(kSaveMarker); }
+    void QueueDiagramKey() { input_.push_back(kDiagramMarker); }
+    void QueueCloseButton() { input_.push_back(kCloseKey); }
     void SetMouse(MouseState mouse) { mouse_ = mouse; }
-    // Input still waiting to be delivered.
-    int Pending() const { return count_; }
 
     // The graphic editor's pointing device: the presentation's own pointer,
     // or `driver` (a scripted hand) when set.
@@ -31,10 +27,9 @@ public:
 
 protected:
     void PollDisplay(WindowEvents& events) override {
-        while (events.Ready() && count_ > 0) {
-            const int input = items_[static_cast<std::size_t>(head_)];
-            head_ = (head_ + 1) % static_cast<int>(items_.size());
-            --count_;
+        while (events.Ready() && !input_.empty()) {
+            const int input = input_.front();
+            input_.pop_front();
             if (input == kSaveMarker)
                 events.SaveKey();
             else if (input == kDiagramMarker)
@@ -51,15 +46,7 @@ private:
     static constexpr int kSaveMarker = -1;
     static constexpr int kDiagramMarker = -2;
 
-    void Push(int v) {
-        if (count_ == static_cast<int>(items_.size())) return;
-        items_[static_cast<std::size_t>((head_ + count_) % static_cast<int>(items_.size()))] = v;
-        ++count_;
-    }
-
-    std::array<int, 64> items_{};
-    int head_ = 0;
-    int count_ = 0;
+    std::deque<int> input_;
     MouseState mouse_;
     MouseDriver* driver_ = nullptr;
 };
