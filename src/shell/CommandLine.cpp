@@ -189,7 +189,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.reportFiles = files;
         return result;
     }
-    if ((app.count("--charge") != 0 || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv ||
+    if ((result.chargeGiven || result.allTransitions || !result.output.empty() || app.count("--format") != 0 || result.frenchCsv ||
          result.summary || result.print) &&
         !report)
         return fault("--charge, --transitions, --format, --csv-fr, --summary, --print et -o vont avec --report, --pictures ou --import");

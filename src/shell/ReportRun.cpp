@@ -95,47 +95,44 @@ int RunReports(const CommandLine& command, const CouplingTable& table) {
     if (!command.import.smiles.empty()) inputs.emplace_back("--smiles", ReadSmiles(command.import.smiles, command.import.options));
     for (const std::string& argument : command.reportFiles) inputs.emplace_back(argument, ReadArgument(argument, command.import.options));
     for (const auto& [argument, read] : inputs) {
-      for (const std::string& fault : read.faults) {
-        std::cerr << ProgramName() << ": " << argument << " : " << fault << "\n";
-        status = 1;
-      }
-      for (const ImportedMolecule& imported : read.molecules) {
         auto refuse = [&](const std::string& why) {
             std::cerr << ProgramName() << ": " << argument << " : " << why << "\n";
             status = 1;
         };
-        Molecule molecule;
-        PlaceImported(imported, molecule);
-        const int charge = command.chargeGiven ? command.charge : imported.charge;
-        if (const std::optional<std::string> why = Compute(molecule, table)) {
-            refuse(*why);
-            continue;
-        }
-        const int electrons = PiElectronCount(molecule, table, charge).value_or(-1);
-        if (electrons < 0 || electrons > 2 * molecule.AtomCount()) {
-            refuse("charge impossible : il faut entre 0 et " + std::to_string(2 * molecule.AtomCount()) + " électrons π");
-            continue;
-        }
-        const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{charge, command.allTransitions});
-        if (!command.picturesDir.empty()) {
-            std::vector<int> held;
-            for (const ReportData::Orbital& o : report.orbitals) held.push_back(o.electrons);
-            std::string problem;
-            if (WritePictures(PictureSet{command.picturesDir, command.print}, molecule, held, report.homo, report.lumo, problem).empty()) {
-                refuse(problem);
+        for (const std::string& fault : read.faults) refuse(fault);
+        for (const ImportedMolecule& imported : read.molecules) {
+            Molecule molecule;
+            PlaceImported(imported, molecule);
+            const int charge = command.chargeGiven ? command.charge : imported.charge;
+            if (const std::optional<std::string> why = Compute(molecule, table)) {
+                refuse(*why);
                 continue;
             }
+            const int electrons = PiElectronCount(molecule, table, charge).value_or(-1);
+            if (electrons < 0 || electrons > 2 * molecule.AtomCount()) {
+                refuse("charge impossible : il faut entre 0 et " + std::to_string(2 * molecule.AtomCount()) + " électrons π");
+                continue;
+            }
+            const ReportData report = MakeReport(molecule, table, electrons, ReportOptions{charge, command.allTransitions});
+            if (!command.picturesDir.empty()) {
+                std::vector<int> held;
+                for (const ReportData::Orbital& o : report.orbitals) held.push_back(o.electrons);
+                std::string problem;
+                if (WritePictures(PictureSet{command.picturesDir, command.print}, molecule, held, report.homo, report.lumo, problem).empty()) {
+                    refuse(problem);
+                    continue;
+                }
+            }
+            if (!command.textReport) continue;
+            reports.push_back(report);
+            if (command.format == "json" || intoFolder) continue;
+            if (!first) out << (command.format == "csv" ? "\n" : "\n\f\n");
+            first = false;
+            if (command.format == "csv")
+                WriteCsvReport(out, report, command.frenchCsv);
+            else
+                WriteTextReport(out, report);
         }
-        if (!command.textReport) continue;
-        reports.push_back(report);
-        if (command.format == "json" || intoFolder) continue;
-        if (!first) out << (command.format == "csv" ? "\n" : "\n\f\n");
-        first = false;
-        if (command.format == "csv")
-            WriteCsvReport(out, report, command.frenchCsv);
-        else
-            WriteTextReport(out, report);
-      }
     }
     if (intoFolder) return std::max(status, WriteIntoFolder(command, reports));
     if (command.format == "json" && !reports.empty())
