@@ -75,14 +75,14 @@ def part(flat):
     if "AngleFor" in names:
         return "rotation scalars (theta, t, c, s)"
     rotate = source_line(next((loc for f, loc in flat if name(f) == "Rotate" and "Avx2Rotation" not in f), ""))
-    if "RotatePair" in full or "Avx2Rotation" in full or "Elementwise" in full:
+    if "RotatePair" in full or "Avx2" in full or "Elementwise" in full or "ApplyTurns" in full:
         if "Rotate<true>" in full or "RotatePairMirrored" in full:
             what = "matrix rotation"
-        elif "Rotate<false>" in full:
+        elif "Rotate<false>" in full or "Apply" in names or "ApplyTurns" in names or "TurnVectors" in names:
             what = "vector rotation"
         else:  # one kernel for both: the caller's line tells, and the orbitals' call is a tail call
             what = "vector rotation" if rotate is None or "V(1, p)" in rotate else "matrix rotation"
-        if names & {"Unsettled", "OnMidpoint", "Round", "OutOfRange"}:
+        if names & {"Unsettled", "OnMidpoint", "Round", "OutOfRange", "Factor"}:
             return what + ": rounding and range checks"
         if names & {"Elementwise", "RotatePairElementwise"}:
             return what + ": element-wise (tails, redone groups)"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #if ORVANE_VECTOR
@@ -81,6 +83,10 @@ __attribute__((target("avx2"), always_inline)) inline Vector LoadLanes(const voi
     std::memcpy(&v, p, sizeof v);
     return v;
 }
+template <class Vector>
+__attribute__((target("avx2"), always_inline)) inline void StoreLanes(void* p, Vector v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 // Eight floats at a time: a float's magnitude key is the float with its sign
 // bit cleared, and maxps returns its second operand when the first is a NaN.
@@ -149,22 +155,37 @@ struct Avx2Search<float> {
         return {best, _mm_cvtsi128_si32(low)};
     }
 
-    // Whether the new values v of a row keep their columns' maxima b, held in
-    // rows w (KeepsMaximum).
-    __attribute__((target("avx2"), always_inline)) static inline __m256 Stays(const Float32x* v, __m256i row, __m256 b, __m256i w) {
-        const __m256 m = _mm256_and_ps(LoadLanes<__m256>(v), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
-        return _mm256_or_ps(_mm256_cmp_ps(m, b, _CMP_LT_OQ), _mm256_and_ps(_mm256_cmp_ps(m, b, _CMP_EQ_OQ), _mm256_castsi256_ps(_mm256_cmpgt_epi32(row, w))));
-    }
-
-    __attribute__((target("avx2"))) static unsigned Changed(const float* best, const int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
+    // Columns col .. col + 7 after a rotation on (p, q), as far as they lie
+    // left of q and are not p: where the maximum stood in row p or q it takes
+    // the new value there, then row p's new element (left of p) and row q's
+    // take the maximum when larger, or equal in an earlier row. Returns those
+    // columns whose maximum in row p or q got smaller (or a NaN): they need a
+    // rescan. Done again on the same columns, it changes nothing more.
+    __attribute__((target("avx2"))) static unsigned Keep(float* best, int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
-        const __m256 b = LoadLanes<__m256>(best);
-        const __m256i w = LoadLanes<__m256i>(where);
         const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256 pStays = _mm256_or_ps(Stays(rowP + col - 1, vp, b, w), _mm256_castsi256_ps(_mm256_cmpgt_epi32(columns, vp)));
-        const __m256i inPQ = _mm256_or_si256(_mm256_cmpeq_epi32(w, vp), _mm256_cmpeq_epi32(w, vq));
-        const __m256 keep = _mm256_andnot_ps(_mm256_castsi256_ps(inPQ), _mm256_and_ps(Stays(rowQ + col - 1, vq, b, w), pStays));
-        return static_cast<unsigned>(~_mm256_movemask_ps(keep)) & 0xFFu;
+        const __m256 live = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(columns, vp), _mm256_cmpgt_epi32(vq, columns)));
+        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+        const __m256 inP = _mm256_castsi256_ps(_mm256_cmpeq_epi32(LoadLanes<__m256i>(where), vp));
+        const __m256 inQ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(LoadLanes<__m256i>(where), vq));
+        const __m256 kp = _mm256_and_ps(LoadLanes<__m256>(rowP + col - 1), magnitude);
+        const __m256 kq = _mm256_and_ps(LoadLanes<__m256>(rowQ + col - 1), magnitude);
+        const __m256 old = LoadLanes<__m256>(best);
+        __m256 b = _mm256_blendv_ps(_mm256_blendv_ps(old, kq, inQ), kp, inP);
+        __m256 r = LoadLanes<__m256>(where);
+        const __m256 shrank = _mm256_and_ps(_mm256_or_ps(inP, inQ), _mm256_cmp_ps(b, old, _CMP_NGE_UQ));
+        const auto take = [&](__m256 lanes, __m256 k, __m256i row) __attribute__((target("avx2"), always_inline)) {
+            const __m256 earlier = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_castps_si256(r), row));
+            const __m256 tie = _mm256_and_ps(_mm256_cmp_ps(k, b, _CMP_EQ_OQ), _mm256_and_ps(_mm256_cmp_ps(k, _mm256_setzero_ps(), _CMP_GT_OQ), earlier));
+            const __m256 m = _mm256_and_ps(lanes, _mm256_or_ps(_mm256_cmp_ps(k, b, _CMP_GT_OQ), tie));
+            b = _mm256_blendv_ps(b, k, m);
+            r = _mm256_blendv_ps(r, _mm256_castsi256_ps(row), m);
+        };
+        take(_mm256_castsi256_ps(_mm256_cmpgt_epi32(vp, columns)), kp, vp);
+        take(live, kq, vq);
+        StoreLanes(best, _mm256_blendv_ps(old, b, live));
+        StoreLanes(where, _mm256_blendv_ps(LoadLanes<__m256>(where), r, live));
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_and_ps(shrank, live)));
     }
 };
 
@@ -233,20 +254,31 @@ struct Avx2Search<std::uint64_t> {
         return {best, static_cast<int>(where)};
     }
 
-    __attribute__((target("avx2"), always_inline)) static inline __m256i Stays(const Real48* v, __m256i row, __m256i b, __m256i w) {
-        const __m256i m = Keys(v);
-        return _mm256_or_si256(_mm256_cmpgt_epi64(b, m), _mm256_and_si256(_mm256_cmpeq_epi64(m, b), _mm256_cmpgt_epi64(row, w)));
-    }
-
-    __attribute__((target("avx2"))) static unsigned Changed(const std::uint64_t* best, const int* where, const Real48* rowP, const Real48* rowQ, int col, int p, int q) {
+    // As for floats, four columns at a time; the rows held as 32-bit
+    // integers are widened to the lanes and narrowed back.
+    __attribute__((target("avx2"))) static unsigned Keep(std::uint64_t* best, int* where, const Real48* rowP, const Real48* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
-        const __m256i b = LoadLanes<__m256i>(best);
-        const __m256i w = _mm256_cvtepi32_epi64(LoadLanes<__m128i>(where));
         const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
-        const __m256i pStays = _mm256_or_si256(Stays(rowP + col - 1, vp, b, w), _mm256_cmpgt_epi64(columns, vp));
-        const __m256i inPQ = _mm256_or_si256(_mm256_cmpeq_epi64(w, vp), _mm256_cmpeq_epi64(w, vq));
-        const __m256i keep = _mm256_andnot_si256(inPQ, _mm256_and_si256(Stays(rowQ + col - 1, vq, b, w), pStays));
-        return static_cast<unsigned>(~_mm256_movemask_pd(_mm256_castsi256_pd(keep))) & 0xFu;
+        const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
+        const __m256i held = _mm256_cvtepi32_epi64(LoadLanes<__m128i>(where));
+        const __m256i inP = _mm256_cmpeq_epi64(held, vp), inQ = _mm256_cmpeq_epi64(held, vq);
+        const __m256i kp = Keys(rowP + col - 1), kq = Keys(rowQ + col - 1);
+        const __m256i old = LoadLanes<__m256i>(best);
+        __m256i b = _mm256_blendv_epi8(_mm256_blendv_epi8(old, kq, inQ), kp, inP);
+        __m256i r = held;
+        const __m256i shrank = _mm256_and_si256(_mm256_or_si256(inP, inQ), _mm256_cmpgt_epi64(old, b));
+        const auto take = [&](__m256i lanes, __m256i k, __m256i row) __attribute__((target("avx2"), always_inline)) {
+            const __m256i tie = _mm256_and_si256(_mm256_cmpeq_epi64(k, b), _mm256_and_si256(_mm256_cmpgt_epi64(k, _mm256_setzero_si256()), _mm256_cmpgt_epi64(r, row)));
+            const __m256i m = _mm256_and_si256(lanes, _mm256_or_si256(_mm256_cmpgt_epi64(k, b), tie));
+            b = _mm256_blendv_epi8(b, k, m);
+            r = _mm256_blendv_epi8(r, row, m);
+        };
+        take(_mm256_cmpgt_epi64(vp, columns), kp, vp);
+        take(live, kq, vq);
+        StoreLanes(best, _mm256_blendv_epi8(old, b, live));
+        const __m256i narrow = _mm256_permutevar8x32_epi32(_mm256_blendv_epi8(held, r, live), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+        StoreLanes(where, _mm256_castsi256_si128(narrow));
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_and_si256(shrank, live))));
     }
 };
 #endif
@@ -268,12 +300,6 @@ struct Search {
         return PlainSearch::Largest(v, n);
     }
 
-    static unsigned Changed(const Magnitude* best, const int* where, const Real* rowP, const Real* rowQ, int col, int p, int q) {
-#if ORVANE_VECTOR
-        if (kAvx2) return Avx2Search<Magnitude>::Changed(best, where, rowP, rowQ, col, p, q);
-#endif
-        return PlainSearch::Changed(kLanes, best, where, rowP, rowQ, col, p, q);
-    }
 };
 
 // The scalars of one rotation removing A(q, p), each stored before the next
@@ -375,6 +401,9 @@ public:
     // the reference's own, put back afterwards.
     void Rotate(int p, int q) {
         const auto [t, c, s] = AngleFor(A(p, p), A(q, q), A(q, p));
+        // The orbitals take the previous rotation here: that work waits on
+        // nothing and fills the time the scalars above take to come out.
+        TurnOrbitals();
         Real* rowP = &A(p, 1);
         Real* rowQ = &A(q, 1);
         const Real pp = rowP[p - 1], qq = rowQ[q - 1], y = rowQ[p - 1];
@@ -383,13 +412,27 @@ public:
         A(q, q) = qq + t * y;
         A(q, p) = Real(0);
         A(p, q) = Real(0);
-        RotatePair(&V(1, p), &V(1, q), n_, c, s);
+        waiting_ = Turn{p, q, c, s};
+    }
+
+    // The last rotation's turn of the orbitals, when one waits; a run ends
+    // with it.
+    void TurnOrbitals() {
+        if (!waiting_) return;
+        RotatePair(&V(1, waiting_->p), &V(1, waiting_->q), n_, waiting_->c, waiting_->s);
+        waiting_.reset();
     }
 
 private:
+    struct Turn {
+        int p, q;
+        Real c, s;
+    };
+
     int n_;
     std::vector<Real>& a_;
     std::vector<Real>& v_;
+    std::optional<Turn> waiting_;
 };
 // Each column's largest magnitude below the diagonal and the first row where
 // it stands. A rotation on (p, q) changes all of columns p and q and, in the
@@ -397,7 +440,8 @@ private:
 // row holding its maximum got smaller.
 class ColumnMaxima {
 public:
-    explicit ColumnMaxima(Rotator& r) : r_(r), max_(static_cast<std::size_t>(r.Order() + 1)), row_(max_.size(), 0) {
+    // Room for a group of lanes past the last column.
+    explicit ColumnMaxima(Rotator& r) : r_(r), max_(static_cast<std::size_t>(r.Order() + 1 + Search::kLanes)), row_(max_.size(), 0) {
         for (int col = 1; col <= r_.Order() - 1; ++col) Rescan(col);
     }
 
@@ -416,11 +460,53 @@ public:
         const int n = r_.Order();
         const Real* rowP = &r_.A(p, 1);  // column col's rows p and q, mirrored
         const Real* rowQ = &r_.A(q, 1);
-        // Rows p (only left of p) and q changed in the columns left of q;
-        // most columns keep their maximum (KeepsMaximum).
+        // Rows p (only left of p) and q changed in the columns left of q.
+#if ORVANE_VECTOR
+        if (Search::kAvx2 && n >= Search::kLanes)
+            KeepLanes(p, q, rowP, rowQ);
+        else
+#endif
+            KeepEach(p, q, rowP, rowQ);
+        if (p <= n - 1) Rescan(p);
+        if (q <= n - 1) Rescan(q);
+    }
+
+private:
+#if ORVANE_VECTOR
+    // Whole groups of lanes without a branch per column. The last group ends
+    // at column q - 1, overlapping the one before (Keep changes nothing more
+    // there), or, with q - 1 below a group, reads rows p and q from their
+    // start; both stay inside the rows. Columns whose maximum shrank are
+    // rescanned at the end, from their new rows.
+    void KeepLanes(int p, int q, const Real* rowP, const Real* rowQ) {
+        constexpr int kLanes = Search::kLanes;
+        int shrank[2 * kLanes + 64];
+        int count = 0;
+        const auto keep = [&](int col) {
+            unsigned lanes = Avx2Search<Magnitude>::Keep(&Max(col), &row_[static_cast<std::size_t>(col)], rowP, rowQ, col, p, q);
+            while (lanes != 0 && count < static_cast<int>(std::size(shrank))) {
+                shrank[count++] = col + __builtin_ctz(lanes);
+                lanes &= lanes - 1;
+            }
+            if (lanes != 0) {  // more than the list holds: every column it saw
+                for (int c = col; c < col + kLanes && c < q; ++c)
+                    if (c != p) Rescan(c);
+            }
+        };
         int col = 1;
-        for (; col + Search::kLanes <= q; col += Search::kLanes) {
-            unsigned lanes = Search::Changed(&Max(col), &row_[static_cast<std::size_t>(col)], rowP, rowQ, col, p, q);
+        for (; col + kLanes <= q; col += kLanes) keep(col);
+        if (col <= q - 1) keep(q - 1 >= kLanes ? q - kLanes : 1);
+        for (int k = 0; k < count; ++k) Rescan(shrank[k]);
+    }
+#endif
+
+    // Column by column, updating only those that may not keep their maximum
+    // (KeepsMaximum).
+    void KeepEach(int p, int q, const Real* rowP, const Real* rowQ) {
+        constexpr int kLanes = 4;
+        int col = 1;
+        for (; col + kLanes <= q; col += kLanes) {
+            unsigned lanes = PlainSearch::Changed(kLanes, &Max(col), &row_[static_cast<std::size_t>(col)], rowP, rowQ, col, p, q);
             while (lanes != 0) {
                 const int c = col + __builtin_ctz(lanes);
                 lanes &= lanes - 1;
@@ -430,11 +516,8 @@ public:
         for (; col <= q - 1; ++col)
             if (col != p && !KeepsMaximum(Max(col), row_[static_cast<std::size_t>(col)], rowP[col - 1], rowQ[col - 1], col, p, q))
                 Update(col, col < p ? p : 0, q);
-        if (p <= n - 1) Rescan(p);
-        if (q <= n - 1) Rescan(q);
     }
 
-private:
     Magnitude& Max(int col) { return max_[static_cast<std::size_t>(col)]; }
     const Magnitude& Max(int col) const { return max_[static_cast<std::size_t>(col)]; }
 
@@ -498,6 +581,7 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
     } else if (search == PivotSearch::FullScan) {
         Rotator rotator(matrix, result);
         run([&](int& p, int& q) { return FullScan(rotator, p, q) && (rotator.Rotate(p, q), true); });
+        rotator.TurnOrbitals();
     } else {
         Rotator rotator(matrix, result);
         ColumnMaxima maxima(rotator);
@@ -507,6 +591,7 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
             maxima.AfterRotation(p, q);
             return true;
         });
+        rotator.TurnOrbitals();
     }
     return result;
 }

@@ -97,40 +97,29 @@ struct Avx2Rotation<Float32x> {
         for (int k = 0; k < 4; ++k) std::memcpy(static_cast<void*>(column + static_cast<std::ptrdiff_t>(k) * stride), &lanes[k], sizeof lanes[k]);
     }
 
-    template <bool kMirror>
-    __attribute__((target("avx2,fma"))) static void Rotate(Float32x* x, Float32x* y, int n, Float32x c, Float32x s, Columns<Float32x> to) {
-        const auto factorInRange = [](Float32x f) {
-            const float a = std::fabs(f.Value());
-            return a == 0 || (a >= 0x1p-30f && a <= 2.0f);
-        };
-        int i = 0;
-        if (factorInRange(c) && factorInRange(s)) {
-            const __m256d vc = _mm256_set1_pd(c.Value()), vs = _mm256_set1_pd(s.Value());
-            for (; i + 4 <= n; i += 4) {
-                const __m128 x4 = LoadBytes<__m128>(x + i), y4 = LoadBytes<__m128>(y + i);
-                const __m256d xd = _mm256_cvtps_pd(x4), yd = _mm256_cvtps_pd(y4);
-                // One product exact, the other fused with the difference:
-                // the exact value rounded once to a double, as before.
-                const __m256d u = _mm256_fmsub_pd(vc, xd, _mm256_mul_pd(vs, yd));
-                const __m256d w = _mm256_fmadd_pd(vs, xd, _mm256_mul_pd(vc, yd));
-                const __m256i flags = _mm256_or_si256(_mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))),
-                                                      _mm256_or_si256(OnMidpoint(u), OnMidpoint(w)));
-                if (_mm256_testz_si256(flags, flags) == 0) [[unlikely]] {
-                    Elementwise(x + i, y + i, 4, c, s);
-                    if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
-                } else {
-                    const __m128 fu = _mm256_cvtpd_ps(u), fw = _mm256_cvtpd_ps(w);
-                    StoreBytes(x + i, fu);
-                    StoreBytes(y + i, fw);
-                    if constexpr (kMirror) {
-                        MirrorLanes(fu, to.x + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
-                        MirrorLanes(fw, to.y + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
-                    }
-                }
-            }
-        }
-        Elementwise(x + i, y + i, n - i, c, s);
-        if constexpr (kMirror) Mirror(x, y, i, n, to.x, to.y, to.stride);
+    using Lanes = __m128;
+
+    // c or s as a double for every lane; false when outside zero and
+    // [2^-30, 2] in magnitude, where the groups go element by element.
+    static bool Factor(Float32x f, double& wide) {
+        const float a = std::fabs(f.Value());
+        wide = f.Value();
+        return a == 0 || (a >= 0x1p-30f && a <= 2.0f);
+    }
+
+    // The four elements at x and y rotated into u and w; false, and nothing
+    // computed that counts, when the group must be redone element by element.
+    __attribute__((target("avx2,fma"), always_inline)) static inline bool Group(const Float32x* x, const Float32x* y, __m256d vc, __m256d vs, Lanes& u, Lanes& w) {
+        const __m128 x4 = LoadBytes<__m128>(x), y4 = LoadBytes<__m128>(y);
+        const __m256d xd = _mm256_cvtps_pd(x4), yd = _mm256_cvtps_pd(y4);
+        // One product exact, the other fused with the difference: the exact
+        // value rounded once to a double.
+        const __m256d ud = _mm256_fmsub_pd(vc, xd, _mm256_mul_pd(vs, yd));
+        const __m256d wd = _mm256_fmadd_pd(vs, xd, _mm256_mul_pd(vc, yd));
+        const __m256i flags = _mm256_or_si256(_mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))), _mm256_or_si256(OnMidpoint(ud), OnMidpoint(wd)));
+        u = _mm256_cvtpd_ps(ud);
+        w = _mm256_cvtpd_ps(wd);
+        return _mm256_testz_si256(flags, flags) != 0;
     }
 };
 
@@ -142,7 +131,7 @@ struct Avx2Rotation<Float32x> {
 // bits gives the correctly rounded result unless hi lies exactly on a 40-bit
 // midpoint while lo is not zero; such a group is redone element by element,
 // as is a group with an operand outside the range where no result can leave
-// the Real48 range (see Rotate).
+// the Real48 range (see Factor).
 template <>
 struct Avx2Rotation<Real48> {
     [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -209,37 +198,53 @@ struct Avx2Rotation<Real48> {
         for (int k = 0; k < 4; ++k) std::memcpy(static_cast<void*>(column + static_cast<std::ptrdiff_t>(k) * stride), &lanes[k], sizeof lanes[k]);
     }
 
+    using Lanes = __m256i;
+
     // With c and s zero or within [2^-30, 2] in magnitude and the elements
     // zero or within [2^-58, 2^58], every nonzero product lies in [2^-88,
     // 2^59] and is a multiple of 2^-127, so every rounded product and sum is
     // zero or inside the Real48 range: only the midpoints need checking.
+    static bool Factor(Real48 f, double& wide) {
+        const long double a = f.ToLongDouble() < 0 ? -f.ToLongDouble() : f.ToLongDouble();
+        wide = static_cast<double>(f.ToLongDouble());
+        return a == 0 || (a >= 0x1p-30L && a <= 2.0L);
+    }
+
+    __attribute__((target("avx2,fma"), always_inline)) static inline bool Group(const Real48* x, const Real48* y, __m256d vc, __m256d vs, Lanes& u, Lanes& w) {
+        const __m256d negate = _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t{1} << 63));
+        const __m256d xd = Decode(LoadBytes<__m256i>(x));
+        const __m256d yd = Decode(LoadBytes<__m256i>(y));
+        __m256i unsettled = _mm256_or_si256(OutOfRange(xd), OutOfRange(yd));
+        const __m256d ud = Sum(Product(vc, xd, unsettled), _mm256_xor_pd(Product(vs, yd, unsettled), negate), unsettled);
+        const __m256d wd = Sum(Product(vs, xd, unsettled), Product(vc, yd, unsettled), unsettled);
+        u = Encode(ud);
+        w = Encode(wd);
+        return _mm256_testz_si256(unsettled, unsettled) != 0;
+    }
+};
+
+// The loops over groups of four, alike for both stored types.
+template <class Stored>
+struct Avx2Loops {
+    using Kernel = Avx2Rotation<Stored>;
+
     template <bool kMirror>
-    __attribute__((target("avx2,fma"))) static void Rotate(Real48* x, Real48* y, int n, Real48 c, Real48 s, Columns<Real48> to) {
-        const auto factorInRange = [](Real48 f) {
-            const long double a = f.ToLongDouble() < 0 ? -f.ToLongDouble() : f.ToLongDouble();
-            return a == 0 || (a >= 0x1p-30L && a <= 2.0L);
-        };
+    __attribute__((target("avx2,fma"))) static void Rotate(Stored* x, Stored* y, int n, Stored c, Stored s, Columns<Stored> to) {
+        double wc, ws;
         int i = 0;
-        if (factorInRange(c) && factorInRange(s)) {
-            const __m256d vc = _mm256_set1_pd(static_cast<double>(c.ToLongDouble()));
-            const __m256d vs = _mm256_set1_pd(static_cast<double>(s.ToLongDouble()));
-            const __m256d negate = _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t{1} << 63));
+        if (Kernel::Factor(c, wc) & Kernel::Factor(s, ws)) {
+            const __m256d vc = _mm256_set1_pd(wc), vs = _mm256_set1_pd(ws);
             for (; i + 4 <= n; i += 4) {
-                const __m256d xd = Decode(LoadBytes<__m256i>(x + i));
-                const __m256d yd = Decode(LoadBytes<__m256i>(y + i));
-                __m256i unsettled = _mm256_or_si256(OutOfRange(xd), OutOfRange(yd));
-                const __m256d u = Sum(Product(vc, xd, unsettled), _mm256_xor_pd(Product(vs, yd, unsettled), negate), unsettled);
-                const __m256d w = Sum(Product(vs, xd, unsettled), Product(vc, yd, unsettled), unsettled);
-                if (_mm256_testz_si256(unsettled, unsettled) == 0) [[unlikely]] {
+                typename Kernel::Lanes u, w;
+                if (!Kernel::Group(x + i, y + i, vc, vs, u, w)) [[unlikely]] {
                     Elementwise(x + i, y + i, 4, c, s);
                     if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
-                    const __m256i ru = Encode(u), rw = Encode(w);
-                    StoreBytes(x + i, ru);
-                    StoreBytes(y + i, rw);
+                    StoreBytes(x + i, u);
+                    StoreBytes(y + i, w);
                     if constexpr (kMirror) {
-                        MirrorLanes(ru, to.x + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
-                        MirrorLanes(rw, to.y + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                        Kernel::MirrorLanes(u, to.x + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
+                        Kernel::MirrorLanes(w, to.y + static_cast<std::ptrdiff_t>(i) * to.stride, to.stride);
                     }
                 }
             }
@@ -257,14 +262,14 @@ void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s) { Elementwis
 
 void RotatePair(Real* x, Real* y, int n, Real c, Real s) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Real>::kAvailable) return Avx2Rotation<Real>::Rotate<false>(x, y, n, c, s, {});
+    if (Avx2Rotation<Real>::kAvailable) return Avx2Loops<Real>::Rotate<false>(x, y, n, c, s, {});
 #endif
     Elementwise(x, y, n, c, s);
 }
 
 void RotatePairMirrored(Real* x, Real* y, int n, Real c, Real s, Real* xColumn, Real* yColumn, int stride) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Real>::kAvailable) return Avx2Rotation<Real>::Rotate<true>(x, y, n, c, s, {xColumn, yColumn, stride});
+    if (Avx2Rotation<Real>::kAvailable) return Avx2Loops<Real>::Rotate<true>(x, y, n, c, s, {xColumn, yColumn, stride});
 #endif
     Elementwise(x, y, n, c, s);
     Mirror(x, y, 0, n, xColumn, yColumn, stride);
