@@ -156,12 +156,22 @@ void BM_RotatePair(benchmark::State& state) {
     }
     const Real c = FromReal48(Real48::NearestTo(0.8L)), s = FromReal48(Real48::NearestTo(0.6L));
     const bool reference = state.range(0) == 1;
-    const auto rotate = reference ? RotatePairElementwise : RotatePair;
+    std::vector<Held> hx, hy;
+    for (int i = 0; i < 100; ++i) {
+        hx.push_back(Hold(x[static_cast<std::size_t>(i)]));
+        hy.push_back(Hold(y[static_cast<std::size_t>(i)]));
+    }
     for (auto _ : state) {
         // Forth and back keeps the values in range.
-        rotate(x.data(), y.data(), 100, c, s);
-        rotate(x.data(), y.data(), 100, c, -s);
+        if (reference) {
+            RotatePairElementwise(x.data(), y.data(), 100, c, s);
+            RotatePairElementwise(x.data(), y.data(), 100, c, -s);
+        } else {
+            RotatePair(hx.data(), hy.data(), 100, c, s);
+            RotatePair(hx.data(), hy.data(), 100, c, -s);
+        }
         benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(hx.data());
     }
     state.SetLabel(reference ? "element-wise" : "vector");
 }

@@ -12,6 +12,7 @@
 #endif
 
 #include "common/Edition.h"
+#include "hmo/HeldReal.h"
 #include "hmo/PlaneRotation.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
@@ -28,14 +29,14 @@ namespace {
 // between 1.0e-5f and 1.0e-5.
 const Real kSearchStart = RealConstant("1.0e-5");
 const auto kThreshold = OperandConstant("1.0e-5");
-const Magnitude kSearchStartKey = MagnitudeKey(kSearchStart);
+const Magnitude kSearchStartKey = MagnitudeKey(Hold(kSearchStart));
 
 // Column col keeps its maximum `best`, held in row `where` (0 when the
 // column is all zeros), after a rotation on (p, q) changed its rows q and
 // (left of p) p: it is not in row p or q, and neither new value takes its
 // place, being smaller or equal and further down. A NaN never does.
-bool KeepsMaximum(Magnitude best, int where, Real inP, Real inQ, int col, int p, int q) {
-    const auto stays = [&](Real v, int row) { return MagnitudeKey(v) < best || (MagnitudeKey(v) == best && row > where); };
+bool KeepsMaximum(Magnitude best, int where, Held inP, Held inQ, int col, int p, int q) {
+    const auto stays = [&](Held v, int row) { return MagnitudeKey(v) < best || (MagnitudeKey(v) == best && row > where); };
     return where != p && where != q && stays(inQ, q) && (col > p || stays(inP, p));
 }
 
@@ -60,14 +61,14 @@ struct PlainSearch {
 
     // Of columns col .. col + lanes - 1, those that may not keep their
     // maximum (bit k for column col + k).
-    static unsigned Changed(int lanes, const Magnitude* best, const int* where, const Real* rowP, const Real* rowQ, int col, int p, int q) {
+    static unsigned Changed(int lanes, const Magnitude* best, const int* where, const Held* rowP, const Held* rowQ, int col, int p, int q) {
         unsigned changed = 0;
         for (int k = 0; k < lanes; ++k)
             if (!KeepsMaximum(best[k], where[k], rowP[col - 1 + k], rowQ[col - 1 + k], col + k, p, q)) changed |= 1u << k;
         return changed;
     }
 
-    static Magnitude KeyOf(Real v) { return MagnitudeKey(v); }
+    static Magnitude KeyOf(Held v) { return MagnitudeKey(v); }
     static Magnitude KeyOf(Magnitude key) { return key; }
 };
 
@@ -189,18 +190,14 @@ struct Avx2Search<float> {
     }
 };
 
-// Four Real48 keys at a time: exponent above fraction, below 2^47, so the
-// signed 64-bit comparisons order them.
+// Four keys of held Real48 at a time: the doubles' bits without the sign,
+// below 2^63, so the signed 64-bit comparisons order them.
 template <>
 struct Avx2Search<std::uint64_t> {
     [[maybe_unused]] static constexpr int kLanes = 4;
 
-    __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const Real48* v) {
-        const __m256i bits = LoadLanes<__m256i>(v);
-        const __m256i exponent = _mm256_and_si256(bits, _mm256_set1_epi64x(0xFF));
-        const __m256i key = _mm256_or_si256(_mm256_slli_epi64(exponent, 39),
-                                            _mm256_and_si256(_mm256_srli_epi64(bits, 8), _mm256_set1_epi64x((std::int64_t{1} << 39) - 1)));
-        return _mm256_andnot_si256(_mm256_cmpeq_epi64(exponent, _mm256_setzero_si256()), key);
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const HeldReal48* v) {
+        return _mm256_and_si256(LoadLanes<__m256i>(v), _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     }
     __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const std::uint64_t* k) { return LoadLanes<__m256i>(k); }
 
@@ -256,7 +253,7 @@ struct Avx2Search<std::uint64_t> {
 
     // As for floats, four columns at a time; the rows held as 32-bit
     // integers are widened to the lanes and narrowed back.
-    __attribute__((target("avx2"))) static unsigned Keep(std::uint64_t* best, int* where, const Real48* rowP, const Real48* rowQ, int col, int p, int q) {
+    __attribute__((target("avx2"))) static unsigned Keep(std::uint64_t* best, int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
         const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
         const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
@@ -328,7 +325,7 @@ bool FullScan(Matrix& m, int& p, int& q) {
     Real amax = kSearchStart;
     for (int col = 1; col <= m.Order() - 1; ++col) {
         for (int row = col + 1; row <= m.Order(); ++row) {
-            const Real a = Abs(m.A(row, col));
+            const Real a = Abs(Unhold(m.A(row, col)));
             if (a > amax) {
                 amax = a;
                 p = col;
@@ -383,44 +380,46 @@ private:
 // element a rotation or a search reads lies along one contiguous row.
 class Rotator {
 public:
-    Rotator(const SecularMatrix& matrix, JacobiResult& result) : n_(matrix.Order), a_(result.a), v_(result.v) {
-        a_ = matrix.Elements;
+    Rotator(const SecularMatrix& matrix, JacobiResult& result)
+        : n_(matrix.Order), a_(Size(n_) * Size(n_)), v_(a_.size(), Hold(Real(0))), result_(result) {
+        for (std::size_t i = 0; i < a_.size(); ++i) a_[i] = Hold(matrix.Elements[i]);
         for (int r = 2; r <= n_; ++r)
             for (int c = 1; c < r; ++c) A(c, r) = A(r, c);
-        v_.assign(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), Real(0));
-        for (int i = 1; i <= n_; ++i) V(i, i) = Real(1);
+        for (int i = 1; i <= n_; ++i) V(i, i) = Hold(Real(1));
     }
 
-    Real& A(int r, int c) { return a_[static_cast<std::size_t>((r - 1) * n_ + (c - 1))]; }
+    Held& A(int r, int c) { return a_[Size((r - 1) * n_ + (c - 1))]; }
     // Orbital c is kept contiguous: a rotation walks two whole orbitals.
-    Real& V(int r, int c) { return v_[static_cast<std::size_t>((c - 1) * n_ + (r - 1))]; }
+    Held& V(int r, int c) { return v_[Size((c - 1) * n_ + (r - 1))]; }
     int Order() const { return n_; }
 
     // The reference's rotation on whole rows p and q, mirrored into columns
     // p and q as they are computed; the four elements at the crossings are
     // the reference's own, put back afterwards.
     void Rotate(int p, int q) {
-        const auto [t, c, s] = AngleFor(A(p, p), A(q, q), A(q, p));
+        const Real pp = Unhold(A(p, p)), qq = Unhold(A(q, q)), y = Unhold(A(q, p));
+        const auto [t, c, s] = AngleFor(pp, qq, y);
         // The orbitals take the previous rotation here: that work waits on
         // nothing and fills the time the scalars above take to come out.
         TurnOrbitals();
-        Real* rowP = &A(p, 1);
-        Real* rowQ = &A(q, 1);
-        const Real pp = rowP[p - 1], qq = rowQ[q - 1], y = rowQ[p - 1];
-        RotatePairMirrored(rowP, rowQ, n_, c, s, &A(1, p), &A(1, q), n_);
-        A(p, p) = pp - t * y;
-        A(q, q) = qq + t * y;
-        A(q, p) = Real(0);
-        A(p, q) = Real(0);
+        RotatePairMirrored(&A(p, 1), &A(q, 1), n_, c, s, &A(1, p), &A(1, q), n_);
+        A(p, p) = Hold(Real(pp - t * y));
+        A(q, q) = Hold(Real(qq + t * y));
+        A(q, p) = Hold(Real(0));
+        A(p, q) = Hold(Real(0));
         waiting_ = Turn{p, q, c, s};
     }
 
-    // The last rotation's turn of the orbitals, when one waits; a run ends
-    // with it.
-    void TurnOrbitals() {
-        if (!waiting_) return;
-        RotatePair(&V(1, waiting_->p), &V(1, waiting_->q), n_, waiting_->c, waiting_->s);
-        waiting_.reset();
+    // The last rotation's turn of the orbitals, and the matrix and orbitals
+    // given to the result.
+    void Finish() {
+        TurnOrbitals();
+        result_.a.resize(a_.size());
+        result_.v.resize(v_.size());
+        for (std::size_t i = 0; i < a_.size(); ++i) {
+            result_.a[i] = Unhold(a_[i]);
+            result_.v[i] = Unhold(v_[i]);
+        }
     }
 
 private:
@@ -429,11 +428,21 @@ private:
         Real c, s;
     };
 
+    static std::size_t Size(int v) { return static_cast<std::size_t>(v); }
+
+    void TurnOrbitals() {
+        if (!waiting_) return;
+        RotatePair(&V(1, waiting_->p), &V(1, waiting_->q), n_, waiting_->c, waiting_->s);
+        waiting_.reset();
+    }
+
     int n_;
-    std::vector<Real>& a_;
-    std::vector<Real>& v_;
+    std::vector<Held> a_;
+    std::vector<Held> v_;
+    JacobiResult& result_;
     std::optional<Turn> waiting_;
 };
+
 // Each column's largest magnitude below the diagonal and the first row where
 // it stands. A rotation on (p, q) changes all of columns p and q and, in the
 // other columns, only rows p and q; such a column is rescanned only when the
@@ -458,8 +467,8 @@ public:
 
     void AfterRotation(int p, int q) {
         const int n = r_.Order();
-        const Real* rowP = &r_.A(p, 1);  // column col's rows p and q, mirrored
-        const Real* rowQ = &r_.A(q, 1);
+        const Held* rowP = &r_.A(p, 1);  // column col's rows p and q, mirrored
+        const Held* rowQ = &r_.A(q, 1);
         // Rows p (only left of p) and q changed in the columns left of q.
 #if ORVANE_VECTOR
         if (Search::kAvx2 && n >= Search::kLanes)
@@ -478,7 +487,7 @@ private:
     // there), or, with q - 1 below a group, reads rows p and q from their
     // start; both stay inside the rows. Columns whose maximum shrank are
     // rescanned at the end, from their new rows.
-    void KeepLanes(int p, int q, const Real* rowP, const Real* rowQ) {
+    void KeepLanes(int p, int q, const Held* rowP, const Held* rowQ) {
         constexpr int kLanes = Search::kLanes;
         int shrank[2 * kLanes + 64];
         int count = 0;
@@ -502,7 +511,7 @@ private:
 
     // Column by column, updating only those that may not keep their maximum
     // (KeepsMaximum).
-    void KeepEach(int p, int q, const Real* rowP, const Real* rowQ) {
+    void KeepEach(int p, int q, const Held* rowP, const Held* rowQ) {
         constexpr int kLanes = 4;
         int col = 1;
         for (; col + kLanes <= q; col += kLanes) {
@@ -581,7 +590,7 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
     } else if (search == PivotSearch::FullScan) {
         Rotator rotator(matrix, result);
         run([&](int& p, int& q) { return FullScan(rotator, p, q) && (rotator.Rotate(p, q), true); });
-        rotator.TurnOrbitals();
+        rotator.Finish();
     } else {
         Rotator rotator(matrix, result);
         ColumnMaxima maxima(rotator);
@@ -591,7 +600,7 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
             maxima.AfterRotation(p, q);
             return true;
         });
-        rotator.TurnOrbitals();
+        rotator.Finish();
     }
     return result;
 }

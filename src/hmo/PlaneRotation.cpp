@@ -27,6 +27,17 @@ void Elementwise(Stored* x, Stored* y, int n, Stored c, Stored s) {
     }
 }
 
+// The same on held reals, each element taken out of its held form and put
+// back: the vector paths' element-wise path.
+template <class H>
+void ElementwiseHeld(H* x, H* y, int n, Real c, Real s) {
+    for (int i = 0; i < n; ++i) {
+        const Real xi = Unhold(x[i]), yi = Unhold(y[i]);
+        x[i] = Hold(Real(c * xi - s * yi));
+        y[i] = Hold(Real(s * xi + c * yi));
+    }
+}
+
 // Elements [from, to) of x and y into their columns.
 template <class Stored>
 void Mirror(const Stored* x, const Stored* y, int from, int to, Stored* xColumn, Stored* yColumn, int stride) {
@@ -49,7 +60,7 @@ struct Columns {
 // Vector registers filled from and emptied into consecutive elements, byte
 // for byte (a single unaligned move once compiled): the elements are
 // trivially copyable and never read through another type.
-static_assert(std::is_trivially_copyable_v<Float32x> && std::is_trivially_copyable_v<Real48>);
+static_assert(std::is_trivially_copyable_v<Float32x> && std::is_trivially_copyable_v<HeldReal48>);
 template <class Vector, class Element>
 __attribute__((target("avx2"), always_inline)) inline Vector LoadBytes(const Element* p) {
     Vector v;
@@ -61,8 +72,8 @@ __attribute__((target("avx2"), always_inline)) inline void StoreBytes(Element* p
     std::memcpy(static_cast<void*>(p), &v, sizeof v);
 }
 
-// The AVX2 rotation of each stored type; the edition uses its own.
-template <class Stored>
+// The AVX2 rotation of each held type; the edition uses its own.
+template <class H>
 struct Avx2Rotation;
 
 // Four elements at a time in double arithmetic, bit for bit the extended
@@ -123,9 +134,8 @@ struct Avx2Rotation<Float32x> {
     }
 };
 
-// Four elements at a time in double arithmetic, bit for bit the Real48
-// operations. Every Real48 is exact as a double (40-bit significand, an
-// exponent well inside the double range). An operation's exact result is a
+// Four held Real48 at a time in double arithmetic, bit for bit the Real48
+// operations. An operation's exact result is a
 // pair hi + lo: a product's is (a b, fma(a, b, -a b)), a sum's the TwoSum
 // pair. hi is the result rounded to 53 bits, and rounding it again to 40
 // bits gives the correctly rounded result unless hi lies exactly on a 40-bit
@@ -133,31 +143,8 @@ struct Avx2Rotation<Float32x> {
 // as is a group with an operand outside the range where no result can leave
 // the Real48 range (see Factor).
 template <>
-struct Avx2Rotation<Real48> {
+struct Avx2Rotation<HeldReal48> {
     [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-
-    static constexpr std::int64_t kFraction39 = (std::int64_t{1} << 39) - 1;
-    static constexpr std::int64_t kExponentShift = 1023 - Real48::kBias;  // double exponent minus Real48 exponent
-
-    __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Decode(__m256i r) {
-        const __m256i exponent = _mm256_and_si256(r, _mm256_set1_epi64x(0xFF));
-        const __m256i sign = _mm256_slli_epi64(_mm256_srli_epi64(r, 47), 63);
-        const __m256i fraction = _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(r, 8), _mm256_set1_epi64x(kFraction39)), 13);
-        const __m256i biased = _mm256_slli_epi64(_mm256_add_epi64(exponent, _mm256_set1_epi64x(kExponentShift)), 52);
-        const __m256i bits = _mm256_or_si256(sign, _mm256_or_si256(biased, fraction));
-        return _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_cmpeq_epi64(exponent, _mm256_setzero_si256()), bits));
-    }
-
-    // Values inside the Real48 range only; zeros of either sign give zero.
-    __attribute__((target("avx2,fma"), always_inline)) static inline __m256i Encode(__m256d v) {
-        const __m256i bits = _mm256_castpd_si256(v);
-        const __m256i exponent =
-            _mm256_sub_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(0x7FF)), _mm256_set1_epi64x(kExponentShift));
-        const __m256i fraction = _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(bits, 13), _mm256_set1_epi64x(kFraction39)), 8);
-        const __m256i sign = _mm256_slli_epi64(_mm256_srli_epi64(bits, 63), 47);
-        const __m256i r = _mm256_or_si256(sign, _mm256_or_si256(fraction, exponent));
-        return _mm256_andnot_si256(_mm256_castpd_si256(_mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_EQ_OQ)), r);
-    }
 
     // hi to 40 bits, nearest, ties to even (a carry runs into the exponent);
     // `unsettled` collects the lanes where that differs from rounding hi + lo.
@@ -190,15 +177,17 @@ struct Avx2Rotation<Real48> {
         return _mm256_castpd_si256(_mm256_or_pd(tiny, _mm256_cmp_pd(a, _mm256_set1_pd(0x1p58), _CMP_GT_OQ)));
     }
 
-    // The four Real48 of v into column elements 0, stride, 2 stride and 3
+    // The four doubles of v into column elements 0, stride, 2 stride and 3
     // stride, straight from the register.
-    __attribute__((target("avx2,fma"), always_inline)) static inline void MirrorLanes(__m256i v, Real48* column, int stride) {
-        static_assert(sizeof(Real48) == sizeof(std::int64_t));
-        const std::int64_t lanes[4] = {_mm256_extract_epi64(v, 0), _mm256_extract_epi64(v, 1), _mm256_extract_epi64(v, 2), _mm256_extract_epi64(v, 3)};
-        for (int k = 0; k < 4; ++k) std::memcpy(static_cast<void*>(column + static_cast<std::ptrdiff_t>(k) * stride), &lanes[k], sizeof lanes[k]);
+    __attribute__((target("avx2,fma"), always_inline)) static inline void MirrorLanes(__m256d v, HeldReal48* column, int stride) {
+        const __m128d low = _mm256_castpd256_pd128(v), high = _mm256_extractf128_pd(v, 1);
+        _mm_storel_pd(&column[0].value, low);
+        _mm_storeh_pd(&column[stride].value, low);
+        _mm_storel_pd(&column[2 * static_cast<std::ptrdiff_t>(stride)].value, high);
+        _mm_storeh_pd(&column[3 * static_cast<std::ptrdiff_t>(stride)].value, high);
     }
 
-    using Lanes = __m256i;
+    using Lanes = __m256d;
 
     // With c and s zero or within [2^-30, 2] in magnitude and the elements
     // zero or within [2^-58, 2^58], every nonzero product lies in [2^-88,
@@ -210,26 +199,23 @@ struct Avx2Rotation<Real48> {
         return a == 0 || (a >= 0x1p-30L && a <= 2.0L);
     }
 
-    __attribute__((target("avx2,fma"), always_inline)) static inline bool Group(const Real48* x, const Real48* y, __m256d vc, __m256d vs, Lanes& u, Lanes& w) {
+    __attribute__((target("avx2,fma"), always_inline)) static inline bool Group(const HeldReal48* x, const HeldReal48* y, __m256d vc, __m256d vs, Lanes& u, Lanes& w) {
         const __m256d negate = _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t{1} << 63));
-        const __m256d xd = Decode(LoadBytes<__m256i>(x));
-        const __m256d yd = Decode(LoadBytes<__m256i>(y));
+        const __m256d xd = LoadBytes<__m256d>(x), yd = LoadBytes<__m256d>(y);
         __m256i unsettled = _mm256_or_si256(OutOfRange(xd), OutOfRange(yd));
-        const __m256d ud = Sum(Product(vc, xd, unsettled), _mm256_xor_pd(Product(vs, yd, unsettled), negate), unsettled);
-        const __m256d wd = Sum(Product(vs, xd, unsettled), Product(vc, yd, unsettled), unsettled);
-        u = Encode(ud);
-        w = Encode(wd);
+        u = Sum(Product(vc, xd, unsettled), _mm256_xor_pd(Product(vs, yd, unsettled), negate), unsettled);
+        w = Sum(Product(vs, xd, unsettled), Product(vc, yd, unsettled), unsettled);
         return _mm256_testz_si256(unsettled, unsettled) != 0;
     }
 };
 
 // The loops over groups of four, alike for both stored types.
-template <class Stored>
+template <class H>
 struct Avx2Loops {
-    using Kernel = Avx2Rotation<Stored>;
+    using Kernel = Avx2Rotation<H>;
 
     template <bool kMirror>
-    __attribute__((target("avx2,fma"))) static void Rotate(Stored* x, Stored* y, int n, Stored c, Stored s, Columns<Stored> to) {
+    __attribute__((target("avx2,fma"))) static void Rotate(H* x, H* y, int n, Real c, Real s, Columns<H> to) {
         double wc, ws;
         int i = 0;
         if (Kernel::Factor(c, wc) & Kernel::Factor(s, ws)) {
@@ -237,7 +223,7 @@ struct Avx2Loops {
             for (; i + 4 <= n; i += 4) {
                 typename Kernel::Lanes u, w;
                 if (!Kernel::Group(x + i, y + i, vc, vs, u, w)) [[unlikely]] {
-                    Elementwise(x + i, y + i, 4, c, s);
+                    ElementwiseHeld(x + i, y + i, 4, c, s);
                     if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
                     StoreBytes(x + i, u);
@@ -249,7 +235,7 @@ struct Avx2Loops {
                 }
             }
         }
-        Elementwise(x + i, y + i, n - i, c, s);
+        ElementwiseHeld(x + i, y + i, n - i, c, s);
         if constexpr (kMirror) Mirror(x, y, i, n, to.x, to.y, to.stride);
     }
 };
@@ -260,18 +246,18 @@ struct Avx2Loops {
 
 void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s) { Elementwise(x, y, n, c, s); }
 
-void RotatePair(Real* x, Real* y, int n, Real c, Real s) {
+void RotatePair(Held* x, Held* y, int n, Real c, Real s) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Real>::kAvailable) return Avx2Loops<Real>::Rotate<false>(x, y, n, c, s, {});
+    if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::Rotate<false>(x, y, n, c, s, {});
 #endif
-    Elementwise(x, y, n, c, s);
+    ElementwiseHeld(x, y, n, c, s);
 }
 
-void RotatePairMirrored(Real* x, Real* y, int n, Real c, Real s, Real* xColumn, Real* yColumn, int stride) {
+void RotatePairMirrored(Held* x, Held* y, int n, Real c, Real s, Held* xColumn, Held* yColumn, int stride) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Real>::kAvailable) return Avx2Loops<Real>::Rotate<true>(x, y, n, c, s, {xColumn, yColumn, stride});
+    if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::Rotate<true>(x, y, n, c, s, {xColumn, yColumn, stride});
 #endif
-    Elementwise(x, y, n, c, s);
+    ElementwiseHeld(x, y, n, c, s);
     Mirror(x, y, 0, n, xColumn, yColumn, stride);
 }
 

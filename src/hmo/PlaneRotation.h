@@ -1,4 +1,4 @@
-// One plane rotation applied to two vectors of stored reals:
+// One plane rotation applied to two vectors of held reals (hmo/HeldReal.h):
 //   x[i] <- c x[i] - s y[i],   y[i] <- s x[i] + c y[i].
 // Each new value is its right-hand side evaluated as the edition evaluates
 // it (orvane: in extended precision, rounded once to a float on storing;
@@ -7,20 +7,20 @@
 
 #include "common/Edition.h"
 #include "common/Real.h"
+#include "hmo/HeldReal.h"
 
 inline namespace ORVANE_EDITION {
 
-void RotatePair(Real* x, Real* y, int n, Real c, Real s);
+void RotatePair(Held* x, Held* y, int n, Real c, Real s);
 
 // The same, and each new x[i] and y[i] also stored at xColumn[i * stride] and
 // yColumn[i * stride]: a matrix kept in both triangles rotates its rows p and
 // q and mirrors them into columns p and q in one pass. The columns may cross
 // x and y only where the caller overwrites the result afterwards.
-void RotatePairMirrored(Real* x, Real* y, int n, Real c, Real s, Real* xColumn, Real* yColumn, int stride);
+void RotatePairMirrored(Held* x, Held* y, int n, Real c, Real s, Held* xColumn, Held* yColumn, int stride);
 
-// The same evaluated element by element in the edition's arithmetic: the
-// reference that RotatePair's vector path reproduces, and its path where the
-// processor has no AVX2 or a value needs it.
+// The same on the edition's reals, evaluated element by element: the
+// reference that RotatePair reproduces.
 void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s);
 
 }  // inline namespace ORVANE_EDITION

@@ -34,26 +34,31 @@ std::uint64_t Bits(const Real& v) {
 
 double D(const Real& v) { return static_cast<double>(Wide(v)); }
 
-// The vector path of the rotation against the edition's element-wise
-// evaluation, bit for bit.
+// The rotation on held reals (the vector path where the processor has one)
+// against the edition's element-wise evaluation, bit for bit.
 void ExpectSameAsElementwise(const std::vector<Real>& x0, const std::vector<Real>& y0, Real c, Real s) {
-    std::vector<Real> fastX = x0, fastY = y0, refX = x0, refY = y0;
+    std::vector<Real> refX = x0, refY = y0;
     const int n = static_cast<int>(x0.size());
-    RotatePair(fastX.data(), fastY.data(), n, c, s);
     RotatePairElementwise(refX.data(), refY.data(), n, c, s);
+    std::vector<Held> fastX, fastY;
+    for (std::size_t i = 0; i < x0.size(); ++i) {
+        fastX.push_back(Hold(x0[i]));
+        fastY.push_back(Hold(y0[i]));
+    }
     // The mirrored rotation, into columns of stride 3 between other values.
-    std::vector<Real> mirX = x0, mirY = y0, columnX(3 * x0.size(), Real(7)), columnY(3 * x0.size(), Real(7));
+    std::vector<Held> mirX = fastX, mirY = fastY, columnX(3 * x0.size(), Hold(Real(7))), columnY(3 * x0.size(), Hold(Real(7)));
+    RotatePair(fastX.data(), fastY.data(), n, c, s);
     RotatePairMirrored(mirX.data(), mirY.data(), n, c, s, columnX.data() + 1, columnY.data() + 1, 3);
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const auto why = [&] { return "x " + std::to_string(D(x0[k])) + " y " + std::to_string(D(y0[k])) + " c " + std::to_string(D(c)) + " s " + std::to_string(D(s)); };
-        ASSERT_EQ(Bits(fastX[k]), Bits(refX[k])) << why();
-        ASSERT_EQ(Bits(fastY[k]), Bits(refY[k])) << why();
-        ASSERT_EQ(Bits(mirX[k]), Bits(refX[k])) << "mirrored " << why();
-        ASSERT_EQ(Bits(mirY[k]), Bits(refY[k])) << "mirrored " << why();
-        ASSERT_EQ(Bits(columnX[3 * k + 1]), Bits(refX[k])) << "column " << why();
-        ASSERT_EQ(Bits(columnY[3 * k + 1]), Bits(refY[k])) << "column " << why();
-        for (std::size_t other : {3 * k, 3 * k + 2}) ASSERT_EQ(D(columnX[other]) + D(columnY[other]), 14.0);
+        ASSERT_EQ(Bits(Unhold(fastX[k])), Bits(refX[k])) << why();
+        ASSERT_EQ(Bits(Unhold(fastY[k])), Bits(refY[k])) << why();
+        ASSERT_EQ(Bits(Unhold(mirX[k])), Bits(refX[k])) << "mirrored " << why();
+        ASSERT_EQ(Bits(Unhold(mirY[k])), Bits(refY[k])) << "mirrored " << why();
+        ASSERT_EQ(Bits(Unhold(columnX[3 * k + 1])), Bits(refX[k])) << "column " << why();
+        ASSERT_EQ(Bits(Unhold(columnY[3 * k + 1])), Bits(refY[k])) << "column " << why();
+        for (std::size_t other : {3 * k, 3 * k + 2}) ASSERT_EQ(D(Unhold(columnX[other])) + D(Unhold(columnY[other])), 14.0);
     }
 }
 
