@@ -68,23 +68,23 @@ def part(flat):
         return "outside the diagonalisation"
     if "Find" in names:
         return "column maxima: pivot pick"
-    if names & {"AfterRotation", "Rescan", "Update", "Largest", "LargestMagnitude", "Changed", "ColumnMaxima"}:
+    if names & {"AfterRotation", "Rescan", "Update", "Largest", "LargestMagnitude", "Changed", "ColumnMaxima", "Keep", "KeepLanes", "KeepEach"}:
         return "column maxima: upkeep and rescans"
     if "FullScan" in names:
         return "full scan"
     if "AngleFor" in names:
         return "rotation scalars (theta, t, c, s)"
     rotate = source_line(next((loc for f, loc in flat if name(f) == "Rotate" and "Avx2Rotation" not in f), ""))
-    if "RotatePair" in full or "Avx2" in full or "Elementwise" in full or "ApplyTurns" in full:
+    if "RotatePair" in full or "Avx2" in full or "Elementwise" in full:
         if "Rotate<true>" in full or "RotatePairMirrored" in full:
             what = "matrix rotation"
-        elif "Rotate<false>" in full or "Apply" in names or "ApplyTurns" in names or "TurnVectors" in names:
+        elif "Rotate<false>" in full or "TurnOrbitals" in names:
             what = "vector rotation"
         else:  # one kernel for both: the caller's line tells, and the orbitals' call is a tail call
             what = "vector rotation" if rotate is None or "V(1, p)" in rotate else "matrix rotation"
         if names & {"Unsettled", "OnMidpoint", "Round", "OutOfRange", "Factor"}:
             return what + ": rounding and range checks"
-        if names & {"Elementwise", "RotatePairElementwise"}:
+        if names & {"Elementwise", "ElementwiseHeld", "RotatePairElementwise"}:
             return what + ": element-wise (tails, redone groups)"
         return what + ": arithmetic, loads, stores"
     if "Rotate" in names:
