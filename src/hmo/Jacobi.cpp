@@ -458,7 +458,7 @@ public:
     // same winner as a strict comparison in column order, without a branch
     // per column on the way.
     bool Find(int& p, int& q) const {
-        const auto [amax, index] = Search::Largest(&Max(1), r_.Order() - 1);
+        const auto [amax, index] = nextKnown_ ? next_ : Search::Largest(&Max(1), r_.Order() - 1);
         if (!(amax > kSearchStartKey)) return false;
         p = 1 + index;
         q = row_[static_cast<std::size_t>(p)];
@@ -471,11 +471,22 @@ public:
         const Held* rowQ = &r_.A(q, 1);
         // Rows p (only left of p) and q changed in the columns left of q.
 #if ORVANE_VECTOR
-        if (Search::kAvx2 && n >= Search::kLanes)
+        if (Search::kAvx2 && n >= Search::kLanes) {
             KeepLanes(p, q, rowP, rowQ);
-        else
+            // The next pick among the other columns, which need not wait for
+            // the rescans of columns p and q, then among all three.
+            Max(p) = Max(q) = Magnitude(0);
+            std::pair<Magnitude, int> next = Search::Largest(&Max(1), n - 1);
+            Rescan(p);
+            if (q <= n - 1) Rescan(q);
+            for (int col : {p, q})
+                if (Max(col) > next.first || (Max(col) == next.first && Max(col) > Magnitude(0) && col - 1 < next.second)) next = {Max(col), col - 1};
+            next_ = next;
+            nextKnown_ = true;
+            return;
+        }
 #endif
-            KeepEach(p, q, rowP, rowQ);
+        KeepEach(p, q, rowP, rowQ);
         if (p <= n - 1) Rescan(p);
         if (q <= n - 1) Rescan(q);
     }
@@ -564,6 +575,8 @@ private:
     Rotator& r_;
     std::vector<Magnitude> max_;
     std::vector<int> row_;
+    std::pair<Magnitude, int> next_{Magnitude(0), -1};  // the next pick (index from 0),
+    bool nextKnown_ = false;                           // when the last rotation found it
 };
 
 }  // namespace
