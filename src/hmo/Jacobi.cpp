@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -450,7 +449,8 @@ private:
 class ColumnMaxima {
 public:
     // Room for a group of lanes past the last column.
-    explicit ColumnMaxima(Rotator& r) : r_(r), max_(static_cast<std::size_t>(r.Order() + 1 + Search::kLanes)), row_(max_.size(), 0) {
+    explicit ColumnMaxima(Rotator& r)
+        : r_(r), max_(static_cast<std::size_t>(r.Order() + 1 + Search::kLanes)), row_(max_.size(), 0), shrank_(max_.size() + Search::kLanes) {
         for (int col = 1; col <= r_.Order() - 1; ++col) Rescan(col);
     }
 
@@ -500,23 +500,15 @@ private:
     // rescanned at the end, from their new rows.
     void KeepLanes(int p, int q, const Held* rowP, const Held* rowQ) {
         constexpr int kLanes = Search::kLanes;
-        int shrank[2 * kLanes + 64];
-        int count = 0;
+        std::size_t count = 0;  // a column seen twice may come twice
         const auto keep = [&](int col) {
             unsigned lanes = Avx2Search<Magnitude>::Keep(&Max(col), &row_[static_cast<std::size_t>(col)], rowP, rowQ, col, p, q);
-            while (lanes != 0 && count < static_cast<int>(std::size(shrank))) {
-                shrank[count++] = col + __builtin_ctz(lanes);
-                lanes &= lanes - 1;
-            }
-            if (lanes != 0) {  // more than the list holds: every column it saw
-                for (int c = col; c < col + kLanes && c < q; ++c)
-                    if (c != p) Rescan(c);
-            }
+            for (; lanes != 0; lanes &= lanes - 1) shrank_[count++] = col + __builtin_ctz(lanes);
         };
         int col = 1;
         for (; col + kLanes <= q; col += kLanes) keep(col);
         if (col <= q - 1) keep(q - 1 >= kLanes ? q - kLanes : 1);
-        for (int k = 0; k < count; ++k) Rescan(shrank[k]);
+        for (std::size_t k = 0; k < count; ++k) Rescan(shrank_[k]);
     }
 #endif
 
@@ -575,6 +567,7 @@ private:
     Rotator& r_;
     std::vector<Magnitude> max_;
     std::vector<int> row_;
+    std::vector<int> shrank_;  // columns to rescan after the lanes' pass
     std::pair<Magnitude, int> next_{Magnitude(0), -1};  // the next pick (index from 0),
     bool nextKnown_ = false;                           // when the last rotation found it
 };
