@@ -165,6 +165,8 @@ TEST(PlaneRotation, MidpointsAndRangeEndsAsElementwise) {
     ExpectSameAsElementwise({smallest, Real48::Max(), -Real48::Max(), one}, {smallest, Real48::Max(), Real48::Max(), -one},
                          Real48::NearestTo(0.5L), Real48::Max());
     ExpectSameAsElementwise({Real(0), Real(0), one, Real(3)}, {Real(0), one, Real(0), Real(3)}, Real(0), one);
+    // 1.5 (1 + 2^-39) is itself a midpoint, which goes to the even neighbour.
+    ExpectSameAsElementwise({justAboveOne, one, justAboveOne, one}, {one, one, one, one}, Real48::NearestTo(1.5L), Real(0));
 }
 
 // The vector path settles a group only when its elements are zero or within
