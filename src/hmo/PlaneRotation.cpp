@@ -135,39 +135,39 @@ struct Avx2Rotation<Float32x> {
 };
 
 // Four held Real48 at a time in double arithmetic, bit for bit the Real48
-// operations. An operation's exact result is a
-// pair hi + lo: a product's is (a b, fma(a, b, -a b)), a sum's the TwoSum
-// pair. hi is the result rounded to 53 bits, and rounding it again to 40
-// bits gives the correctly rounded result unless hi lies exactly on a 40-bit
-// midpoint while lo is not zero; such a group is redone element by element,
-// as is a group with an operand outside the range where no result can leave
-// the Real48 range (see Factor).
+// operations. An operation's result hi, rounded to 53 bits, rounded again to
+// 40 bits gives the correctly rounded result unless hi lies exactly on a
+// 40-bit midpoint while the exact result is not hi (the 40-bit midpoints are
+// 53-bit numbers: the first rounding can bring a result onto one, never
+// across). A sum is told exact by its TwoSum remainder. A product of two
+// 40-bit significands is hardly ever exact in 53 bits, so a product on a
+// midpoint counts as inexact without computing its remainder. Such groups are
+// redone element by element, as is a group with an operand outside the range
+// where no result can leave the Real48 range (see Factor).
 template <>
 struct Avx2Rotation<HeldReal48> {
     [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
     // hi to 40 bits, nearest, ties to even (a carry runs into the exponent);
-    // `unsettled` collects the lanes where that differs from rounding hi + lo.
-    __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Round(__m256d hi, __m256d lo, __m256i& unsettled) {
+    // `unsettled` collects the lanes on a midpoint that `inexact` marks.
+    __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Round(__m256d hi, __m256i inexact, __m256i& unsettled) {
         __m256i h = _mm256_castpd_si256(hi);
         const __m256i onMidpoint = _mm256_cmpeq_epi64(_mm256_and_si256(h, _mm256_set1_epi64x(0x1FFF)), _mm256_set1_epi64x(0x1000));
-        const __m256i loNonzero = _mm256_castpd_si256(_mm256_cmp_pd(lo, _mm256_setzero_pd(), _CMP_NEQ_OQ));
-        unsettled = _mm256_or_si256(unsettled, _mm256_and_si256(onMidpoint, loNonzero));
+        unsettled = _mm256_or_si256(unsettled, _mm256_and_si256(onMidpoint, inexact));
         const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(h, 13), _mm256_set1_epi64x(1));
         h = _mm256_add_epi64(h, _mm256_add_epi64(_mm256_set1_epi64x(0xFFF), odd));
         return _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_set1_epi64x(0x1FFF), h));
     }
 
     __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Product(__m256d a, __m256d b, __m256i& unsettled) {
-        const __m256d hi = _mm256_mul_pd(a, b);
-        return Round(hi, _mm256_fmsub_pd(a, b, hi), unsettled);
+        return Round(_mm256_mul_pd(a, b), _mm256_set1_epi64x(-1), unsettled);
     }
 
     __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Sum(__m256d a, __m256d b, __m256i& unsettled) {
         const __m256d hi = _mm256_add_pd(a, b);
         const __m256d bb = _mm256_sub_pd(hi, a);
         const __m256d lo = _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(hi, bb)), _mm256_sub_pd(b, bb));
-        return Round(hi, lo, unsettled);
+        return Round(hi, _mm256_castpd_si256(_mm256_cmp_pd(lo, _mm256_setzero_pd(), _CMP_NEQ_OQ)), unsettled);
     }
 
     // Lanes outside zero and [2^-58, 2^58] in magnitude.
