@@ -90,8 +90,11 @@ template <>
 struct Avx2Rotation<Float32x> {
     [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
-    __attribute__((target("avx2"), always_inline)) static inline __m256i OnMidpoint(__m256d v) {
-        return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(v), _mm256_set1_epi64x(0x1FFFFFFF)), _mm256_set1_epi64x(0x10000000));
+    // Lanes of u or w on a midpoint between two floats: the 29 bits a float
+    // drops from a double's fraction, all in its lower half, are 1 then 0s.
+    __attribute__((target("avx2"), always_inline)) static inline __m256i OnMidpoint(__m256d u, __m256d w) {
+        const __m256i lower = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(u), _mm256_castpd_ps(w), _MM_SHUFFLE(2, 0, 2, 0)));
+        return _mm256_cmpeq_epi32(_mm256_and_si256(lower, _mm256_set1_epi32(0x1FFFFFFF)), _mm256_set1_epi32(0x10000000));
     }
 
     // Lanes outside zero and [2^-50, 2^60] in magnitude, NaN included.
@@ -127,7 +130,7 @@ struct Avx2Rotation<Float32x> {
         // value rounded once to a double.
         const __m256d ud = _mm256_fmsub_pd(vc, xd, _mm256_mul_pd(vs, yd));
         const __m256d wd = _mm256_fmadd_pd(vs, xd, _mm256_mul_pd(vc, yd));
-        const __m256i flags = _mm256_or_si256(_mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))), _mm256_or_si256(OnMidpoint(ud), OnMidpoint(wd)));
+        const __m256i flags = _mm256_or_si256(_mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))), OnMidpoint(ud, wd));
         u = _mm256_cvtpd_ps(ud);
         w = _mm256_cvtpd_ps(wd);
         return _mm256_testz_si256(flags, flags) != 0;
