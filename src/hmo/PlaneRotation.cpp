@@ -107,7 +107,12 @@ struct Avx2Rotation<Float32x> {
     // The four floats of v into column elements 0, stride, 2 stride and 3
     // stride, straight from the register.
     __attribute__((target("avx2,fma"), always_inline)) static inline void MirrorLanes(__m128 v, Float32x* column, int stride) {
-        const int lanes[4] = {_mm_extract_ps(v, 0), _mm_extract_ps(v, 1), _mm_extract_ps(v, 2), _mm_extract_ps(v, 3)};
+        // Through general registers: the rows' own stores keep the vector
+        // store path busy enough.
+        const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_castps_si128(v)));
+        const auto high = static_cast<std::uint64_t>(_mm_extract_epi64(_mm_castps_si128(v), 1));
+        const std::uint32_t lanes[4] = {static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(low >> 32), static_cast<std::uint32_t>(high),
+                                        static_cast<std::uint32_t>(high >> 32)};
         for (int k = 0; k < 4; ++k) std::memcpy(static_cast<void*>(column + static_cast<std::ptrdiff_t>(k) * stride), &lanes[k], sizeof lanes[k]);
     }
 
@@ -189,7 +194,6 @@ struct Avx2Rotation<HeldReal48> {
         _mm_storel_pd(&column[2 * static_cast<std::ptrdiff_t>(stride)].value, high);
         _mm_storeh_pd(&column[3 * static_cast<std::ptrdiff_t>(stride)].value, high);
     }
-
     using Lanes = __m256d;
 
     // With c and s zero or within [2^-30, 2] in magnitude and the elements
