@@ -161,7 +161,7 @@ struct Avx2Search<float> {
     // take the maximum when larger, or equal in an earlier row. Returns those
     // columns whose maximum in row p or q got smaller (or a NaN): they need a
     // rescan. Done again on the same columns, it changes nothing more.
-    __attribute__((target("avx2"))) static unsigned Keep(float* best, int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
+    __attribute__((target("avx2"), always_inline)) static inline unsigned Keep(float* best, int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
         const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256 live = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(columns, vp), _mm256_cmpgt_epi32(vq, columns)));
@@ -252,7 +252,7 @@ struct Avx2Search<std::uint64_t> {
 
     // As for floats, four columns at a time; the rows held as 32-bit
     // integers are widened to the lanes and narrowed back.
-    __attribute__((target("avx2"))) static unsigned Keep(std::uint64_t* best, int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
+    __attribute__((target("avx2"), always_inline)) static inline unsigned Keep(std::uint64_t* best, int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
         const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
         const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
@@ -277,6 +277,26 @@ struct Avx2Search<std::uint64_t> {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_and_si256(shrank, live))));
     }
 };
+
+// Keep on every column left of q, in whole groups of lanes and one function,
+// so that the groups share their constants: the last group ends at column
+// q - 1, overlapping the one before (Keep changes nothing more there), or,
+// with q - 1 below a group, reads rows p and q from their start; both stay
+// inside rows of at least a group. Puts the columns whose maximum shrank in
+// `shrank` (a column seen twice may come twice) and returns their count.
+template <class Key, class H>
+__attribute__((target("avx2"))) std::size_t KeepAll(Key* best, int* where, const H* rowP, const H* rowQ, int p, int q, int* shrank) {
+    constexpr int kLanes = Avx2Search<Key>::kLanes;
+    std::size_t count = 0;
+    const auto keep = [&](int col) __attribute__((target("avx2"), always_inline)) {
+        unsigned lanes = Avx2Search<Key>::Keep(best + col, where + col, rowP, rowQ, col, p, q);
+        for (; lanes != 0; lanes &= lanes - 1) shrank[count++] = col + __builtin_ctz(lanes);
+    };
+    int col = 1;
+    for (; col + kLanes <= q; col += kLanes) keep(col);
+    if (col <= q - 1) keep(q - 1 >= kLanes ? q - kLanes : 1);
+    return count;
+}
 #endif
 
 // The edition's searches: AVX2 where the processor has it.
@@ -493,21 +513,10 @@ public:
 
 private:
 #if ORVANE_VECTOR
-    // Whole groups of lanes without a branch per column. The last group ends
-    // at column q - 1, overlapping the one before (Keep changes nothing more
-    // there), or, with q - 1 below a group, reads rows p and q from their
-    // start; both stay inside the rows. Columns whose maximum shrank are
-    // rescanned at the end, from their new rows.
+    // Whole groups of lanes without a branch per column (KeepAll); columns
+    // whose maximum shrank are rescanned at the end, from their new rows.
     void KeepLanes(int p, int q, const Held* rowP, const Held* rowQ) {
-        constexpr int kLanes = Search::kLanes;
-        std::size_t count = 0;  // a column seen twice may come twice
-        const auto keep = [&](int col) {
-            unsigned lanes = Avx2Search<Magnitude>::Keep(&Max(col), &row_[static_cast<std::size_t>(col)], rowP, rowQ, col, p, q);
-            for (; lanes != 0; lanes &= lanes - 1) shrank_[count++] = col + __builtin_ctz(lanes);
-        };
-        int col = 1;
-        for (; col + kLanes <= q; col += kLanes) keep(col);
-        if (col <= q - 1) keep(q - 1 >= kLanes ? q - kLanes : 1);
+        const std::size_t count = KeepAll(max_.data(), row_.data(), rowP, rowQ, p, q, shrank_.data());
         for (std::size_t k = 0; k < count; ++k) Rescan(shrank_[k]);
     }
 #endif
