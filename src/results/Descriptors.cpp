@@ -59,16 +59,31 @@ long double FreeValence(const Molecule& molecule, int atom, int electrons) {
 }
 
 std::optional<long double> Polarizability(const Molecule& molecule, const Occupation& occupation, int r, int s) {
-    const int n = molecule.AtomCount();
-    long double sum = 0;
-    for (int j = 1; j <= n; ++j) {
-        for (int k = j + 1; k <= n; ++k) {
+    return Polarizabilities(molecule, occupation).Of(r, s);
+}
+
+Polarizabilities::Polarizabilities(const Molecule& molecule, const Occupation& occupation) : n_(molecule.AtomCount()) {
+    c_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_));
+    for (int j = 1; j <= n_; ++j)
+        for (int r = 1; r <= n_; ++r) c_[static_cast<std::size_t>((j - 1) * n_ + (r - 1))] = C(molecule, j, r);
+    for (int j = 1; j <= n_ && defined_; ++j) {
+        for (int k = j + 1; k <= n_; ++k) {
             const int difference = occupation.electrons[static_cast<std::size_t>(j - 1)] - occupation.electrons[static_cast<std::size_t>(k - 1)];
             if (difference == 0) continue;
-            if (SameLevel(molecule, j, k)) return std::nullopt;
-            sum += 2.0L * difference * C(molecule, j, r) * C(molecule, j, s) * C(molecule, k, r) * C(molecule, k, s) / (X(molecule, j) - X(molecule, k));
+            if (SameLevel(molecule, j, k)) {
+                defined_ = false;
+                break;
+            }
+            terms_.push_back({j, k, difference, X(molecule, j) - X(molecule, k)});
         }
     }
+}
+
+std::optional<long double> Polarizabilities::Of(int r, int s) const {
+    if (!defined_) return std::nullopt;
+    const auto c = [&](int j, int atom) { return c_[static_cast<std::size_t>((j - 1) * n_ + (atom - 1))]; };
+    long double sum = 0;
+    for (const Term& t : terms_) sum += 2.0L * t.difference * c(t.j, r) * c(t.j, s) * c(t.k, r) * c(t.k, s) / t.gap;
     return sum;
 }
 

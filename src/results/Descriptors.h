@@ -40,4 +40,25 @@ long double FreeValence(const Molecule& molecule, int atom, int electrons);
 // different numbers of electrons (the derivative is not defined there).
 std::optional<long double> Polarizability(const Molecule& molecule, const Occupation& occupation, int r, int s);
 
+// The same for many pairs of atoms of one molecule and occupation: what does
+// not depend on the atoms (the coefficients and energies as long doubles,
+// the pairs of orbitals that count, their energy differences) is taken once,
+// and each sum runs over the same terms in the same order, to the same bits.
+class Polarizabilities {
+public:
+    Polarizabilities(const Molecule& molecule, const Occupation& occupation);
+    std::optional<long double> Of(int r, int s) const;
+
+private:
+    struct Term {
+        int j, k;
+        int difference;
+        long double gap;  // x_j - x_k
+    };
+    int n_;
+    bool defined_ = true;
+    std::vector<long double> c_;  // c_jr at (j - 1) n + (r - 1)
+    std::vector<Term> terms_;
+};
+
 }  // inline namespace ORVANE_EDITION

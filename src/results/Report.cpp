@@ -54,6 +54,7 @@ ReportData MakeReport(const Molecule& m, const CouplingTable& table, int electro
     ReportData r;
     const int n = m.AtomCount();
     const Occupation occ = Occupy(m, electrons);
+    const Polarizabilities polarizabilities(m, occ);
     r.name = cp437::ToUtf8(m.Name);
     r.charge = options.charge;
     r.electrons = electrons;
@@ -67,11 +68,11 @@ ReportData MakeReport(const Molecule& m, const CouplingTable& table, int electro
         row.population = Wide(AtomCharge(m, a, electrons));
         row.netCharge = table.PiElectrons(atom.TypeName).value_or(0) - row.population;
         if (atom.TypeName.substr(0, 5) == "C    ") row.freeValence = FreeValence(m, a, electrons);
-        row.polarizability = Polarizability(m, occ, a, a);
+        row.polarizability = polarizabilities.Of(a, a);
         r.atoms.push_back(row);
     }
     for (const Bond& b : m.Bonds())
-        r.bonds.push_back({b.First, b.Second, Wide(BondIndex(m, b.First, b.Second, electrons)), Polarizability(m, occ, b.First, b.Second)});
+        r.bonds.push_back({b.First, b.Second, Wide(BondIndex(m, b.First, b.Second, electrons)), polarizabilities.Of(b.First, b.Second)});
     std::set<std::string> types;
     for (const Atom& a : m.Atoms()) types.insert(a.TypeName.substr(0, 5));
     for (const std::string& t : types) r.types.push_back({cp437::ToUtf8Trimmed(t), Wide(table.AtomEnergy(t).value_or(Real())), table.PiElectrons(t).value_or(0)});
@@ -98,7 +99,7 @@ ReportData MakeReport(const Molecule& m, const CouplingTable& table, int electro
     if (occ.lumo != 0) r.lumoLevel = LevelOf(m, occ.lumo);
     r.gap = HomoLumoGap(m, occ);
     r.piEnergy = Wide(PiEnergy(m, electrons));
-    r.polarizabilitiesDefined = Polarizability(m, occ, 1, 1).has_value();
+    r.polarizabilitiesDefined = polarizabilities.Of(1, 1).has_value();
     std::vector<std::pair<int, int>> transitions;
     if (options.allTransitions) {
         for (int i = 1; i <= n; ++i)
