@@ -48,6 +48,7 @@ class Polarizabilities {
 public:
     Polarizabilities(const Molecule& molecule, const Occupation& occupation);
     std::optional<long double> Of(int r, int s) const;
+    bool Defined() const { return defined_; }
 
 private:
     struct Term {

@@ -99,7 +99,7 @@ ReportData MakeReport(const Molecule& m, const CouplingTable& table, int electro
     if (occ.lumo != 0) r.lumoLevel = LevelOf(m, occ.lumo);
     r.gap = HomoLumoGap(m, occ);
     r.piEnergy = Wide(PiEnergy(m, electrons));
-    r.polarizabilitiesDefined = polarizabilities.Of(1, 1).has_value();
+    r.polarizabilitiesDefined = polarizabilities.Defined();
     std::vector<std::pair<int, int>> transitions;
     if (options.allTransitions) {
         for (int i = 1; i <= n; ++i)
