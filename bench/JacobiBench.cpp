@@ -100,11 +100,12 @@ void Label(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 
-void BM_Jacobi(benchmark::State& state) {
+// Molecule state.range(0) diagonalised with `search`, its rotations counted.
+void Diagonalise(benchmark::State& state, PivotSearch search) {
     const SecularMatrix m = MatrixOf(Make(static_cast<int>(state.range(0))));
     int passes = 0;
     for (auto _ : state) {
-        JacobiResult r = RunJacobi(m, PivotSearch::ColumnMaxima);
+        JacobiResult r = RunJacobi(m, search);
         passes = r.passes;
         benchmark::DoNotOptimize(r.a.data());
     }
@@ -112,23 +113,9 @@ void BM_Jacobi(benchmark::State& state) {
     Label(state);
 }
 
-void BM_JacobiFullScan(benchmark::State& state) {
-    const SecularMatrix m = MatrixOf(Make(static_cast<int>(state.range(0))));
-    for (auto _ : state) {
-        JacobiResult r = RunJacobi(m, PivotSearch::FullScan);
-        benchmark::DoNotOptimize(r.a.data());
-    }
-    Label(state);
-}
-
-void BM_JacobiReference(benchmark::State& state) {
-    const SecularMatrix m = MatrixOf(Make(static_cast<int>(state.range(0))));
-    for (auto _ : state) {
-        JacobiResult r = RunJacobi(m, PivotSearch::Reference);
-        benchmark::DoNotOptimize(r.a.data());
-    }
-    Label(state);
-}
+void BM_Jacobi(benchmark::State& state) { Diagonalise(state, PivotSearch::ColumnMaxima); }
+void BM_JacobiFullScan(benchmark::State& state) { Diagonalise(state, PivotSearch::FullScan); }
+void BM_JacobiReference(benchmark::State& state) { Diagonalise(state, PivotSearch::Reference); }
 
 void BM_Dsyev(benchmark::State& state) {
     const SecularMatrix m = MatrixOf(Make(static_cast<int>(state.range(0))));

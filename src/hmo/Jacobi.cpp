@@ -88,20 +88,36 @@ __attribute__((target("avx2"), always_inline)) inline void StoreLanes(void* p, V
     std::memcpy(p, &v, sizeof v);
 }
 
+// Walks [0, n), n >= kLanes, a group of kLanes elements at a time: step(0,
+// i) and step(1, i) in turn, so that two sets of lanes do not wait on one
+// another, and the last kLanes elements as one group overlapping the one
+// before. An element seen twice is the same element at the same index, and
+// comes later in its lane than anything it overlaps.
+template <int kLanes, class Step>
+__attribute__((target("avx2"), always_inline)) inline void InGroups(int n, Step&& step) {
+    int i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        step(0, i);
+        step(1, i + kLanes);
+    }
+    if (i + kLanes <= n) {
+        step(0, i);
+        i += kLanes;
+    }
+    if (i < n) step(1, n - kLanes);
+}
+
 // Eight floats at a time: a float's magnitude key is the float with its sign
 // bit cleared, and maxps returns its second operand when the first is a NaN.
 template <>
 struct Avx2Search<float> {
     [[maybe_unused]] static constexpr int kLanes = 8;
 
-    // Keys of floats or of Float32x values, alike as bytes. One pass: each
-    // lane keeps its largest key and where it first met it (a strictly
-    // larger key replaces it, and a lane meets its elements in increasing
-    // order), then the lanes holding the largest give up their smallest
-    // index. Two sets of lanes, so that the comparisons do not wait on one
-    // another, and the last eight elements read as one group overlapping
-    // the one before: an element seen twice is the same element at the same
-    // index, and comes later in its lane than anything it overlaps.
+    // Keys of floats or of Float32x values, alike as bytes. One pass
+    // (InGroups): each lane keeps its largest key and where it first met it
+    // (a strictly larger key replaces it, and a lane meets its elements in
+    // increasing order), then the lanes holding the largest give up their
+    // smallest index.
     __attribute__((target("avx2"))) static std::pair<float, int> Largest(const void* values, int n) {
         const auto* v = static_cast<const unsigned char*>(values);
         if (n < 8) {
@@ -119,25 +135,15 @@ struct Avx2Search<float> {
         }
         const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        __m256 best0 = _mm256_setzero_ps(), best1 = _mm256_setzero_ps();
-        __m256 at0 = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), at1 = at0;
-        const auto step = [&](__m256& best, __m256& at, int i) __attribute__((target("avx2"), always_inline)) {
+        __m256 largest[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+        __m256 where[2] = {_mm256_castsi256_ps(_mm256_set1_epi32(-1)), _mm256_castsi256_ps(_mm256_set1_epi32(-1))};
+        InGroups<8>(n, [&](int set, int i) __attribute__((target("avx2"), always_inline)) {
             const __m256 k = _mm256_and_ps(LoadLanes<__m256>(v + 4 * i), magnitude);
-            const __m256 larger = _mm256_cmp_ps(k, best, _CMP_GT_OQ);  // false for a NaN
-            best = _mm256_blendv_ps(best, k, larger);
-            at = _mm256_blendv_ps(at, _mm256_castsi256_ps(_mm256_add_epi32(lanes, _mm256_set1_epi32(i))), larger);
-        };
-        int i = 0;
-        for (; i + 16 <= n; i += 16) {
-            step(best0, at0, i);
-            step(best1, at1, i + 8);
-        }
-        if (i + 8 <= n) {
-            step(best0, at0, i);
-            i += 8;
-        }
-        if (i < n) step(best1, at1, n - 8);
-        const __m256 both = _mm256_max_ps(best0, best1);
+            const __m256 larger = _mm256_cmp_ps(k, largest[set], _CMP_GT_OQ);  // false for a NaN
+            largest[set] = _mm256_blendv_ps(largest[set], k, larger);
+            where[set] = _mm256_blendv_ps(where[set], _mm256_castsi256_ps(_mm256_add_epi32(lanes, _mm256_set1_epi32(i))), larger);
+        });
+        const __m256 both = _mm256_max_ps(largest[0], largest[1]);
         __m128 half = _mm_max_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
         half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 0, 3, 2)));
         half = _mm_max_ps(half, _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -148,7 +154,7 @@ struct Avx2Search<float> {
         const auto holding = [&](__m256 b, __m256 at) __attribute__((target("avx2"), always_inline)) {
             return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(none), at, _mm256_cmp_ps(b, wanted, _CMP_EQ_OQ)));
         };
-        const __m256i first = _mm256_min_epi32(holding(best0, at0), holding(best1, at1));
+        const __m256i first = _mm256_min_epi32(holding(largest[0], where[0]), holding(largest[1], where[1]));
         __m128i low = _mm_min_epi32(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1));
         low = _mm_min_epi32(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(1, 0, 3, 2)));
         low = _mm_min_epi32(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -201,8 +207,7 @@ struct Avx2Search<std::uint64_t> {
     __attribute__((target("avx2"), always_inline)) static inline __m256i Keys(const std::uint64_t* k) { return LoadLanes<__m256i>(k); }
 
     // One pass, as for floats: each lane its largest key and the index where
-    // it first met it, the last four elements as one group overlapping the
-    // one before.
+    // it first met it.
     template <class Element>
     __attribute__((target("avx2"))) static std::pair<std::uint64_t, int> Largest(const Element* v, int n) {
         if (n < 4) {
@@ -216,38 +221,26 @@ struct Avx2Search<std::uint64_t> {
             return {best, where};
         }
         const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
-        __m256i best0 = _mm256_setzero_si256(), best1 = best0;
-        __m256i at0 = _mm256_set1_epi64x(-1), at1 = at0;
-        const auto step = [&](__m256i& best, __m256i& at, int i) __attribute__((target("avx2"), always_inline)) {
+        __m256i largest[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+        __m256i where[2] = {_mm256_set1_epi64x(-1), _mm256_set1_epi64x(-1)};
+        InGroups<4>(n, [&](int set, int i) __attribute__((target("avx2"), always_inline)) {
             const __m256i k = Keys(v + i);
-            const __m256i larger = _mm256_cmpgt_epi64(k, best);
-            best = _mm256_blendv_epi8(best, k, larger);
-            at = _mm256_blendv_epi8(at, _mm256_add_epi64(lanes, _mm256_set1_epi64x(i)), larger);
-        };
-        int i = 0;
-        for (; i + 8 <= n; i += 8) {
-            step(best0, at0, i);
-            step(best1, at1, i + 4);
-        }
-        if (i + 4 <= n) {
-            step(best0, at0, i);
-            i += 4;
-        }
-        if (i < n) step(best1, at1, n - 4);
+            const __m256i larger = _mm256_cmpgt_epi64(k, largest[set]);
+            largest[set] = _mm256_blendv_epi8(largest[set], k, larger);
+            where[set] = _mm256_blendv_epi8(where[set], _mm256_add_epi64(lanes, _mm256_set1_epi64x(i)), larger);
+        });
         std::uint64_t keys[8];
         std::int64_t at[8];
-        std::memcpy(keys, &best0, sizeof best0);
-        std::memcpy(keys + 4, &best1, sizeof best1);
-        std::memcpy(at, &at0, sizeof at0);
-        std::memcpy(at + 4, &at1, sizeof at1);
+        std::memcpy(keys, largest, sizeof largest);
+        std::memcpy(at, where, sizeof where);
         std::uint64_t best = 0;
-        std::int64_t where = -1;
+        std::int64_t first = -1;
         for (int k = 0; k < 8; ++k)
-            if (keys[k] > best || (keys[k] == best && best != 0 && at[k] < where)) {
+            if (keys[k] > best || (keys[k] == best && best != 0 && at[k] < first)) {
                 best = keys[k];
-                where = at[k];
+                first = at[k];
             }
-        return {best, static_cast<int>(where)};
+        return {best, static_cast<int>(first)};
     }
 
     // As for floats, four columns at a time; the rows held as 32-bit
@@ -315,7 +308,6 @@ struct Search {
 #endif
         return PlainSearch::Largest(v, n);
     }
-
 };
 
 // The scalars of one rotation removing A(q, p), each stored before the next

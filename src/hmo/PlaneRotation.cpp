@@ -105,10 +105,9 @@ struct Avx2Rotation<Float32x> {
     }
 
     // The four floats of v into column elements 0, stride, 2 stride and 3
-    // stride, straight from the register.
+    // stride, through general registers: the rows' own stores keep the
+    // vector store path busy enough.
     __attribute__((target("avx2,fma"), always_inline)) static inline void MirrorLanes(__m128 v, Float32x* column, int stride) {
-        // Through general registers: the rows' own stores keep the vector
-        // store path busy enough.
         const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_castps_si128(v)));
         const auto high = static_cast<std::uint64_t>(_mm_extract_epi64(_mm_castps_si128(v), 1));
         const std::uint32_t lanes[4] = {static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(low >> 32), static_cast<std::uint32_t>(high),
