@@ -167,6 +167,26 @@ TEST_F(ReportRun, TheSummaryHasARowPerMolecule) {
     EXPECT_NE(csv.out.find("\"BUTADIENE\";4;4;4,47213"), std::string::npos) << csv.out.substr(csv.out.find("Résumé"));
 }
 
+// Coulson and Longuet-Higgins' atom-atom polarizabilities of butadiene, as
+// the report gives them for its atoms and bonds.
+TEST_F(ReportRun, ButadienesPolarizabilities) {
+    const Outcome json = Start("--report --format json BUTADIENE");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    const double self[] = {0.6261, 0.4025, 0.4025, 0.6261};
+    ASSERT_EQ(j["atoms"].size(), 4u);
+    for (std::size_t a = 0; a < 4; ++a) EXPECT_NEAR(j["atoms"][a]["selfPolarizability"].get<double>(), self[a], 1e-4) << "atom " << a + 1;
+    std::map<std::pair<int, int>, double> bonds;
+    for (const auto& b : j["bonds"]) {
+        const int x = b["atoms"][0], y = b["atoms"][1];
+        bonds[{std::min(x, y), std::max(x, y)}] = b["polarizability"].get<double>();
+    }
+    ASSERT_EQ(bonds.size(), 3u);
+    EXPECT_NEAR(bonds[std::make_pair(1, 2)], -0.4025, 1e-4);
+    EXPECT_NEAR(bonds[std::make_pair(2, 3)], -0.0447, 1e-4);
+    EXPECT_NEAR(bonds[std::make_pair(3, 4)], -0.4025, 1e-4);
+}
+
 // The JSON and CSV outputs read back: the same figures as the text report.
 TEST_F(ReportRun, JsonAndCsvReadBack) {
     const Outcome json = Start("--report --format json NAPHTALENE");
