@@ -161,6 +161,25 @@ struct Avx2Search<float> {
         return {best, _mm_cvtsi128_si32(low)};
     }
 
+    // Whether Keep may change any of columns col .. col + 7: a live column
+    // whose maximum stood in row p or q, or whose maximum is not above its
+    // new element in row q or (left of p) row p. The keys compare as
+    // integers, which puts a NaN above every number: such a column is passed
+    // on, and Keep never lets a NaN take the maximum.
+    __attribute__((target("avx2"), always_inline)) static inline bool MayChange(const float* best, const int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
+        const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
+        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi32(columns, vp), _mm256_cmpgt_epi32(vq, columns));
+        const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
+        const __m256i kp = _mm256_and_si256(_mm256_and_si256(LoadLanes<__m256i>(rowP + col - 1), magnitude), _mm256_cmpgt_epi32(vp, columns));
+        const __m256i kq = _mm256_and_si256(LoadLanes<__m256i>(rowQ + col - 1), magnitude);
+        const __m256i stays = _mm256_cmpgt_epi32(LoadLanes<__m256i>(best), _mm256_max_epi32(kp, kq));
+        const __m256i w = LoadLanes<__m256i>(where);
+        const __m256i moved = _mm256_or_si256(_mm256_cmpeq_epi32(w, vp), _mm256_cmpeq_epi32(w, vq));
+        const __m256i may = _mm256_andnot_si256(_mm256_andnot_si256(moved, stays), live);
+        return _mm256_testz_si256(may, may) == 0;
+    }
+
     // Columns col .. col + 7 after a rotation on (p, q), as far as they lie
     // left of q and are not p: where the maximum stood in row p or q it takes
     // the new value there, then row p's new element (left of p) and row q's
@@ -243,6 +262,20 @@ struct Avx2Search<std::uint64_t> {
         return {best, static_cast<int>(first)};
     }
 
+    // As for floats, four columns at a time.
+    __attribute__((target("avx2"), always_inline)) static inline bool MayChange(const std::uint64_t* best, const int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
+        const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
+        const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
+        const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
+        const __m256i old = LoadLanes<__m256i>(best);
+        const __m256i kp = _mm256_and_si256(Keys(rowP + col - 1), _mm256_cmpgt_epi64(vp, columns));
+        const __m256i stays = _mm256_and_si256(_mm256_cmpgt_epi64(old, kp), _mm256_cmpgt_epi64(old, Keys(rowQ + col - 1)));
+        const __m256i w = _mm256_cvtepi32_epi64(LoadLanes<__m128i>(where));
+        const __m256i moved = _mm256_or_si256(_mm256_cmpeq_epi64(w, vp), _mm256_cmpeq_epi64(w, vq));
+        const __m256i may = _mm256_andnot_si256(_mm256_andnot_si256(moved, stays), live);
+        return _mm256_testz_si256(may, may) == 0;
+    }
+
     // As for floats, four columns at a time; the rows held as 32-bit
     // integers are widened to the lanes and narrowed back.
     __attribute__((target("avx2"), always_inline)) static inline unsigned Keep(std::uint64_t* best, int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
@@ -271,23 +304,25 @@ struct Avx2Search<std::uint64_t> {
     }
 };
 
-// Keep on every column left of q, in whole groups of lanes and one function,
-// so that the groups share their constants: the last group ends at column
-// q - 1, overlapping the one before (Keep changes nothing more there), or,
-// with q - 1 below a group, reads rows p and q from their start; both stay
-// inside rows of at least a group. Puts the columns whose maximum shrank in
-// `shrank` (a column seen twice may come twice) and returns their count.
+// Keep on every column left of q, in groups of lanes from column 1, the
+// last reaching past q - 1 into the room after the columns and the rows
+// (Keep and MayChange leave those lanes alone). A first pass finds the
+// groups that may change, about one in five, the second keeps those. Puts
+// the columns whose maximum shrank in `shrank` and returns their count.
 template <class Key, class H>
-__attribute__((target("avx2"))) std::size_t KeepAll(Key* best, int* where, const H* rowP, const H* rowQ, int p, int q, int* shrank) {
+__attribute__((target("avx2"))) std::size_t KeepAll(Key* best, int* where, const H* rowP, const H* rowQ, int p, int q, int* groups, int* shrank) {
     constexpr int kLanes = Avx2Search<Key>::kLanes;
+    int changing = 0;
+    for (int col = 1; col < q; col += kLanes) {
+        groups[changing] = col;
+        changing += Avx2Search<Key>::MayChange(best + col, where + col, rowP, rowQ, col, p, q) ? 1 : 0;
+    }
     std::size_t count = 0;
-    const auto keep = [&](int col) __attribute__((target("avx2"), always_inline)) {
+    for (int k = 0; k < changing; ++k) {
+        const int col = groups[k];
         unsigned lanes = Avx2Search<Key>::Keep(best + col, where + col, rowP, rowQ, col, p, q);
         for (; lanes != 0; lanes &= lanes - 1) shrank[count++] = col + __builtin_ctz(lanes);
-    };
-    int col = 1;
-    for (; col + kLanes <= q; col += kLanes) keep(col);
-    if (col <= q - 1) keep(q - 1 >= kLanes ? q - kLanes : 1);
+    }
     return count;
 }
 #endif
@@ -392,12 +427,16 @@ private:
 class Rotator {
 public:
     Rotator(const SecularMatrix& matrix, JacobiResult& result)
-        : n_(matrix.Order), a_(Size(n_) * Size(n_)), v_(a_.size(), Hold(Real(0))), result_(result) {
-        for (std::size_t i = 0; i < a_.size(); ++i) a_[i] = Hold(matrix.Elements[i]);
+        : n_(matrix.Order), a_(Size(n_) * Size(n_) + kPadding, Hold(Real(0))), v_(Size(n_) * Size(n_), Hold(Real(0))), result_(result) {
+        for (std::size_t i = 0; i < v_.size(); ++i) a_[i] = Hold(matrix.Elements[i]);
         for (int r = 2; r <= n_; ++r)
             for (int c = 1; c < r; ++c) A(c, r) = A(r, c);
         for (int i = 1; i <= n_; ++i) V(i, i) = Hold(Real(1));
     }
+
+    // A group of lanes read from row n's last element stays inside the
+    // matrix's padding.
+    static constexpr std::size_t kPadding = 8;
 
     Held& A(int r, int c) { return a_[Size((r - 1) * n_ + (c - 1))]; }
     // Orbital c is kept contiguous: a rotation walks two whole orbitals.
@@ -425,9 +464,9 @@ public:
     // given to the result.
     void Finish() {
         TurnOrbitals();
-        result_.a.resize(a_.size());
+        result_.a.resize(v_.size());
         result_.v.resize(v_.size());
-        for (std::size_t i = 0; i < a_.size(); ++i) {
+        for (std::size_t i = 0; i < v_.size(); ++i) {
             result_.a[i] = Unhold(a_[i]);
             result_.v[i] = Unhold(v_[i]);
         }
@@ -462,18 +501,20 @@ class ColumnMaxima {
 public:
     // Room for a group of lanes past the last column.
     explicit ColumnMaxima(Rotator& r)
-        : r_(r), max_(static_cast<std::size_t>(r.Order() + 1 + Search::kLanes)), row_(max_.size(), 0), shrank_(max_.size() + Search::kLanes) {
+        : r_(r), max_(static_cast<std::size_t>(r.Order() + 1 + Search::kLanes)), row_(max_.size(), 0), groups_(max_.size()), shrank_(max_.size() + Search::kLanes) {
         for (int col = 1; col <= r_.Order() - 1; ++col) Rescan(col);
     }
 
     // The largest magnitude first, then the first column holding it: the
     // same winner as a strict comparison in column order, without a branch
-    // per column on the way.
-    bool Find(int& p, int& q) const {
+    // per column on the way. Columns p and q, which the rotation rescans, are
+    // cleared here, long before the next pick's loads read them.
+    bool Find(int& p, int& q) {
         const auto [amax, index] = nextKnown_ ? next_ : Search::Largest(&Max(1), r_.Order() - 1);
         if (!(amax > kSearchStartKey)) return false;
         p = 1 + index;
         q = row_[static_cast<std::size_t>(p)];
+        Max(p) = Max(q) = Magnitude(0);
         return true;
     }
 
@@ -484,15 +525,22 @@ public:
         // Rows p (only left of p) and q changed in the columns left of q.
 #if ORVANE_VECTOR
         if (Search::kAvx2 && n >= Search::kLanes) {
-            KeepLanes(p, q, rowP, rowQ);
-            // The next pick among the other columns, which need not wait for
-            // the rescans of columns p and q, then among all three.
-            Max(p) = Max(q) = Magnitude(0);
-            std::pair<Magnitude, int> next = Search::Largest(&Max(1), n - 1);
-            Rescan(p);
-            if (q <= n - 1) Rescan(q);
-            for (int col : {p, q})
-                if (Max(col) > next.first || (Max(col) == next.first && Max(col) > Magnitude(0) && col - 1 < next.second)) next = {Max(col), col - 1};
+            // Whole groups of lanes without a branch per column (KeepAll).
+            // A column whose maximum shrank holds a lower bound of its new
+            // maximum, so the next pick among all columns can go first; the
+            // rescans of those columns and of p and q join it afterwards and
+            // only then store what they found.
+            const std::size_t count = KeepAll(max_.data(), row_.data(), rowP, rowQ, p, q, groups_.data(), shrank_.data());
+            // Past the last column every key is zero, and whole groups read
+            // no element a store has just split.
+            std::pair<Magnitude, int> next = Search::Largest(&Max(1), (n - 1 + Search::kLanes - 1) / Search::kLanes * Search::kLanes);
+            const auto join = [&](int col) {
+                const Magnitude best = Rescan(col);
+                if (best > next.first || (best == next.first && best > Magnitude(0) && col - 1 < next.second)) next = {best, col - 1};
+            };
+            for (std::size_t k = 0; k < count; ++k) join(shrank_[k]);
+            join(p);
+            if (q <= n - 1) join(q);
             next_ = next;
             nextKnown_ = true;
             return;
@@ -504,15 +552,6 @@ public:
     }
 
 private:
-#if ORVANE_VECTOR
-    // Whole groups of lanes without a branch per column (KeepAll); columns
-    // whose maximum shrank are rescanned at the end, from their new rows.
-    void KeepLanes(int p, int q, const Held* rowP, const Held* rowQ) {
-        const std::size_t count = KeepAll(max_.data(), row_.data(), rowP, rowQ, p, q, shrank_.data());
-        for (std::size_t k = 0; k < count; ++k) Rescan(shrank_[k]);
-    }
-#endif
-
     // Column by column, updating only those that may not keep their maximum
     // (KeepsMaximum).
     void KeepEach(int p, int q, const Held* rowP, const Held* rowQ) {
@@ -534,11 +573,12 @@ private:
     Magnitude& Max(int col) { return max_[static_cast<std::size_t>(col)]; }
     const Magnitude& Max(int col) const { return max_[static_cast<std::size_t>(col)]; }
 
-    void Rescan(int col) {
+    Magnitude Rescan(int col) {
         // Column col below the diagonal, mirrored in row col right of it.
         const auto [best, index] = Search::Largest(&r_.A(col, col + 1), r_.Order() - col);
         Max(col) = best;
         row_[static_cast<std::size_t>(col)] = index < 0 ? 0 : col + 1 + index;
+        return best;
     }
 
     // rowA may be 0 (no change there); rowB is always a changed row.
@@ -568,6 +608,7 @@ private:
     Rotator& r_;
     std::vector<Magnitude> max_;
     std::vector<int> row_;
+    std::vector<int> groups_;  // groups of columns that may change
     std::vector<int> shrank_;  // columns to rescan after the lanes' pass
     std::pair<Magnitude, int> next_{Magnitude(0), -1};  // the next pick (index from 0),
     bool nextKnown_ = false;                           // when the last rotation found it
