@@ -352,11 +352,11 @@ struct Angle {
 };
 Angle AngleFor(Real app, Real aqq, Real aqp) {
     Real theta = (aqq - app) / (2 * aqp);
-    Real t;
-    if (theta >= Real(0))
-        t = Sqrt(theta * theta + 1) - theta;
-    else
-        t = -Sqrt(theta * theta + 1) - theta;
+    // t = +-root - theta by the sign of theta, without a branch on it: the
+    // sign is as likely one way as the other. root times +-1 is exact.
+    static const Real kSign[2] = {Real(1), Real(-1)};
+    const auto root = Sqrt(theta * theta + 1);
+    Real t = root * kSign[!(theta >= Real(0))] - theta;
     Real c = 1 / Sqrt(t * t + 1);
     Real s = t * c;
     return {t, c, s};
