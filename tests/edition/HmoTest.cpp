@@ -282,6 +282,26 @@ TEST(Jacobi, TwoCarbonsNeedOneRotation) {
     EXPECT_EQ(D(r.A(2, 2)), 1.0);
 }
 
+// Of the two angles that remove the off-diagonal element, the rotation takes
+// the smaller one whichever diagonal element is larger: each keeps its place.
+TEST(Jacobi, TheSmallerAngleForEitherSignOfTheta) {
+    for (const auto& [a, d] : {std::pair{1.0L, 2.0L}, std::pair{2.0L, 1.0L}}) {
+        SecularMatrix matrix(2);
+        matrix.Clear();
+        matrix.At(1, 1) = FromReal48(Real48::NearestTo(a));
+        matrix.At(2, 2) = FromReal48(Real48::NearestTo(d));
+        matrix.At(1, 2) = matrix.At(2, 1) = FromReal48(Real48::NearestTo(0.25L));
+        const long double shift = std::sqrt(0.25L + 0.0625L) - 0.5L;  // each eigenvalue's distance from its diagonal element
+        for (PivotSearch search : {PivotSearch::Reference, PivotSearch::ColumnMaxima}) {
+            const JacobiResult r = RunJacobi(matrix, search);
+            EXPECT_EQ(r.passes, 2);
+            EXPECT_NEAR(D(r.A(1, 1)), static_cast<double>(a < d ? a - shift : a + shift), 1e-6);
+            EXPECT_NEAR(D(r.A(2, 2)), static_cast<double>(a < d ? d + shift : d - shift), 1e-6);
+            EXPECT_GT(D(r.V(1, 1)), 0.9);
+        }
+    }
+}
+
 TEST(Jacobi, PrintsTheTablesAndThePassCount) {
     ScriptedConsole s;
     Molecule m;
