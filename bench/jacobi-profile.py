@@ -68,7 +68,7 @@ def part(flat):
         return "outside the diagonalisation"
     if "Find" in names:
         return "column maxima: pivot pick"
-    if names & {"AfterRotation", "Rescan", "Update", "Largest", "LargestMagnitude", "Changed", "ColumnMaxima", "Keep", "KeepLanes", "KeepEach"}:
+    if names & {"AfterRotation", "Rescan", "Update", "Largest", "LargestMagnitude", "Changed", "ColumnMaxima", "Keep", "KeepAll", "MayChange", "KeepEach"}:
         return "column maxima: upkeep and rescans"
     if "FullScan" in names:
         return "full scan"
@@ -84,7 +84,7 @@ def part(flat):
             what = "vector rotation" if rotate is None or "V(1, p)" in rotate else "matrix rotation"
         if names & {"Unsettled", "OnMidpoint", "Round", "OutOfRange", "Factor"}:
             return what + ": rounding and range checks"
-        if names & {"Elementwise", "ElementwiseHeld", "RotatePairElementwise"}:
+        if names & {"Elementwise", "RotatePairElementwise"}:
             return what + ": element-wise (tails, redone groups)"
         return what + ": arithmetic, loads, stores"
     if "Rotate" in names:

@@ -39,6 +39,13 @@ bool KeepsMaximum(Magnitude best, int where, Held inP, Held inQ, int col, int p,
     return where != p && where != q && stays(inQ, q) && (col > p || stays(inP, p));
 }
 
+// The pick's order among candidates (key, index): a larger key, or the same
+// nonzero key at a smaller index, comes first.
+template <class Key, class Index>
+bool Precedes(Key key, Index index, Key best, Index first) {
+    return key > best || (key == best && key != Key(0) && index < first);
+}
+
 // The searches over magnitude keys, element by element; Search below picks
 // the vector ones where the processor has them.
 struct PlainSearch {
@@ -161,6 +168,15 @@ struct Avx2Search<float> {
         return {best, _mm_cvtsi128_si32(low)};
     }
 
+    // Columns col .. col + 7, and those of them live after a rotation on
+    // (p, q): left of q and not p.
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Columns(int col) {
+        return _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Live(__m256i columns, __m256i vp, __m256i vq) {
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(columns, vp), _mm256_cmpgt_epi32(vq, columns));
+    }
+
     // Whether Keep may change any of columns col .. col + 7: a live column
     // whose maximum stood in row p or q, or whose maximum is not above its
     // new element in row q or (left of p) row p. The keys compare as
@@ -168,8 +184,8 @@ struct Avx2Search<float> {
     // on, and Keep never lets a NaN take the maximum.
     __attribute__((target("avx2"), always_inline)) static inline bool MayChange(const float* best, const int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
-        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi32(columns, vp), _mm256_cmpgt_epi32(vq, columns));
+        const __m256i columns = Columns(col);
+        const __m256i live = Live(columns, vp, vq);
         const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
         const __m256i kp = _mm256_and_si256(_mm256_and_si256(LoadLanes<__m256i>(rowP + col - 1), magnitude), _mm256_cmpgt_epi32(vp, columns));
         const __m256i kq = _mm256_and_si256(LoadLanes<__m256i>(rowQ + col - 1), magnitude);
@@ -188,8 +204,8 @@ struct Avx2Search<float> {
     // rescan. Done again on the same columns, it changes nothing more.
     __attribute__((target("avx2"), always_inline)) static inline unsigned Keep(float* best, int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
-        const __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256 live = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(columns, vp), _mm256_cmpgt_epi32(vq, columns)));
+        const __m256i columns = Columns(col);
+        const __m256 live = _mm256_castsi256_ps(Live(columns, vp, vq));
         const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
         const __m256 inP = _mm256_castsi256_ps(_mm256_cmpeq_epi32(LoadLanes<__m256i>(where), vp));
         const __m256 inQ = _mm256_castsi256_ps(_mm256_cmpeq_epi32(LoadLanes<__m256i>(where), vq));
@@ -255,7 +271,7 @@ struct Avx2Search<std::uint64_t> {
         std::uint64_t best = 0;
         std::int64_t first = -1;
         for (int k = 0; k < 8; ++k)
-            if (keys[k] > best || (keys[k] == best && best != 0 && at[k] < first)) {
+            if (Precedes(keys[k], at[k], best, first)) {
                 best = keys[k];
                 first = at[k];
             }
@@ -263,10 +279,16 @@ struct Avx2Search<std::uint64_t> {
     }
 
     // As for floats, four columns at a time.
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Columns(int col) {
+        return _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
+    }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Live(__m256i columns, __m256i vp, __m256i vq) {
+        return _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
+    }
     __attribute__((target("avx2"), always_inline)) static inline bool MayChange(const std::uint64_t* best, const int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
-        const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
-        const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
+        const __m256i columns = Columns(col);
+        const __m256i live = Live(columns, vp, vq);
         const __m256i old = LoadLanes<__m256i>(best);
         const __m256i kp = _mm256_and_si256(Keys(rowP + col - 1), _mm256_cmpgt_epi64(vp, columns));
         const __m256i stays = _mm256_and_si256(_mm256_cmpgt_epi64(old, kp), _mm256_cmpgt_epi64(old, Keys(rowQ + col - 1)));
@@ -280,8 +302,8 @@ struct Avx2Search<std::uint64_t> {
     // integers are widened to the lanes and narrowed back.
     __attribute__((target("avx2"), always_inline)) static inline unsigned Keep(std::uint64_t* best, int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
-        const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
-        const __m256i live = _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
+        const __m256i columns = Columns(col);
+        const __m256i live = Live(columns, vp, vq);
         const __m256i held = _mm256_cvtepi32_epi64(LoadLanes<__m128i>(where));
         const __m256i inP = _mm256_cmpeq_epi64(held, vp), inQ = _mm256_cmpeq_epi64(held, vq);
         const __m256i kp = Keys(rowP + col - 1), kq = Keys(rowQ + col - 1);
@@ -503,14 +525,16 @@ public:
     explicit ColumnMaxima(Rotator& r)
         : r_(r), max_(static_cast<std::size_t>(r.Order() + 1 + Search::kLanes)), row_(max_.size(), 0), groups_(max_.size()), shrank_(max_.size() + Search::kLanes) {
         for (int col = 1; col <= r_.Order() - 1; ++col) Rescan(col);
+        next_ = Search::Largest(&Max(1), r_.Order() - 1);
     }
 
-    // The largest magnitude first, then the first column holding it: the
-    // same winner as a strict comparison in column order, without a branch
-    // per column on the way. Columns p and q, which the rotation rescans, are
-    // cleared here, long before the next pick's loads read them.
+    // The pick made at the start or after the last rotation: the largest
+    // magnitude first, then the first column holding it, the same winner as
+    // a strict comparison in column order without a branch per column on the
+    // way. Columns p and q, which the rotation rescans, are cleared here,
+    // long before the next pick's loads read them.
     bool Find(int& p, int& q) {
-        const auto [amax, index] = nextKnown_ ? next_ : Search::Largest(&Max(1), r_.Order() - 1);
+        const auto [amax, index] = next_;
         if (!(amax > kSearchStartKey)) return false;
         p = 1 + index;
         q = row_[static_cast<std::size_t>(p)];
@@ -536,19 +560,19 @@ public:
             std::pair<Magnitude, int> next = Search::Largest(&Max(1), (n - 1 + Search::kLanes - 1) / Search::kLanes * Search::kLanes);
             const auto join = [&](int col) {
                 const Magnitude best = Rescan(col);
-                if (best > next.first || (best == next.first && best > Magnitude(0) && col - 1 < next.second)) next = {best, col - 1};
+                if (Precedes(best, col - 1, next.first, next.second)) next = {best, col - 1};
             };
             for (std::size_t k = 0; k < count; ++k) join(shrank_[k]);
             join(p);
             if (q <= n - 1) join(q);
             next_ = next;
-            nextKnown_ = true;
             return;
         }
 #endif
         KeepEach(p, q, rowP, rowQ);
         if (p <= n - 1) Rescan(p);
         if (q <= n - 1) Rescan(q);
+        next_ = Search::Largest(&Max(1), n - 1);
     }
 
 private:
@@ -610,8 +634,7 @@ private:
     std::vector<int> row_;
     std::vector<int> groups_;  // groups of columns that may change
     std::vector<int> shrank_;  // columns to rescan after the lanes' pass
-    std::pair<Magnitude, int> next_{Magnitude(0), -1};  // the next pick (index from 0),
-    bool nextKnown_ = false;                           // when the last rotation found it
+    std::pair<Magnitude, int> next_;  // the next pick (index from 0)
 };
 
 }  // namespace

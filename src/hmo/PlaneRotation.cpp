@@ -15,26 +15,22 @@ inline namespace ORVANE_EDITION {
 
 namespace {
 
-// The rotation written once for both stored types: Float32x evaluates each
-// right-hand side in extended precision and rounds on storing, Real48 rounds
-// after every operation.
+// The rotation element by element, written once for the edition's reals and
+// for held ones (hmo/HeldReal.h): Float32x evaluates each right-hand side in
+// extended precision and rounds on storing, Real48 rounds after every
+// operation.
 template <class Stored>
-void Elementwise(Stored* x, Stored* y, int n, Stored c, Stored s) {
-    for (int i = 0; i < n; ++i) {
-        const Stored xi = x[i], yi = y[i];
-        x[i] = c * xi - s * yi;
-        y[i] = s * xi + c * yi;
-    }
-}
-
-// The same on held reals, each element taken out of its held form and put
-// back: the vector paths' element-wise path.
-template <class H>
-void ElementwiseHeld(H* x, H* y, int n, Real c, Real s) {
+void Elementwise(Stored* x, Stored* y, int n, Real c, Real s) {
+    const auto put = [](Real v) -> Stored {
+        if constexpr (std::is_same_v<Stored, Real>)
+            return v;
+        else
+            return Hold(v);
+    };
     for (int i = 0; i < n; ++i) {
         const Real xi = Unhold(x[i]), yi = Unhold(y[i]);
-        x[i] = Hold(Real(c * xi - s * yi));
-        y[i] = Hold(Real(s * xi + c * yi));
+        x[i] = put(Real(c * xi - s * yi));
+        y[i] = put(Real(s * xi + c * yi));
     }
 }
 
@@ -229,7 +225,7 @@ struct Avx2Loops {
             for (; i + 4 <= n; i += 4) {
                 typename Kernel::Lanes u, w;
                 if (!Kernel::Group(x + i, y + i, vc, vs, u, w)) [[unlikely]] {
-                    ElementwiseHeld(x + i, y + i, 4, c, s);
+                    Elementwise(x + i, y + i, 4, c, s);
                     if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
                     StoreBytes(x + i, u);
@@ -241,7 +237,7 @@ struct Avx2Loops {
                 }
             }
         }
-        ElementwiseHeld(x + i, y + i, n - i, c, s);
+        Elementwise(x + i, y + i, n - i, c, s);
         if constexpr (kMirror) Mirror(x, y, i, n, to.x, to.y, to.stride);
     }
 };
@@ -256,14 +252,14 @@ void RotatePair(Held* x, Held* y, int n, Real c, Real s) {
 #if ORVANE_VECTOR
     if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::Rotate<false>(x, y, n, c, s, {});
 #endif
-    ElementwiseHeld(x, y, n, c, s);
+    Elementwise(x, y, n, c, s);
 }
 
 void RotatePairMirrored(Held* x, Held* y, int n, Real c, Real s, Held* xColumn, Held* yColumn, int stride) {
 #if ORVANE_VECTOR
     if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::Rotate<true>(x, y, n, c, s, {xColumn, yColumn, stride});
 #endif
-    ElementwiseHeld(x, y, n, c, s);
+    Elementwise(x, y, n, c, s);
     Mirror(x, y, 0, n, xColumn, yColumn, stride);
 }
 
