@@ -22,13 +22,14 @@ cd "$work"
 
 capture() { tmux capture-pane -p -t "$session"; }
 fail() { echo "FAIL: $*"; echo "---- screen:"; capture; echo "---- errors:"; cat errors 2>/dev/null; exit 1; }
-wait_until() {  # condition, seconds
+wait_for() {  # condition, seconds; false when the time runs out
     local deadline=$((SECONDS + ${2:-10}))
     until eval "$1"; do
-        ((SECONDS > deadline)) && fail "timed out waiting for: $1"
+        ((SECONDS > deadline)) && return 1
         sleep 0.1
     done
 }
+wait_until() { wait_for "$@" || fail "timed out waiting for: $1"; }
 
 start_server() {
     rm -f display
@@ -40,18 +41,35 @@ start_server() {
     wait_until "DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1"
 }
 
-# keys to send before the window opens, one per argument
+window_open() { DISPLAY=$display xdotool search --name '^ORVANE' >/dev/null 2>&1; }
+refused() { capture | grep -qF "Impossible d'ouvrir l'"; }
+
+# keys to send before the window opens, one per argument. What is tested is
+# the loss of the display: a window the X server refused to open (seen once,
+# on a loaded machine, with nothing on the program's error output) is logged
+# with the server's state and the run starts again on a new server.
 run_until_window() {
-    tmux kill-session -t "$session" 2>/dev/null || true
-    tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
-        "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display '$exe' 2>errors; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 60"
-    wait_until "capture | grep -qF 'Appuyez sur une touche'"
-    tmux send-keys -t "$session" x
-    for keys in "$@"; do
-        sleep 0.3
-        tmux send-keys -t "$session" "$keys" Enter
+    local attempt
+    for attempt in 1 2 3; do
+        tmux kill-session -t "$session" 2>/dev/null || true
+        tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+            "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display '$exe' 2>errors; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 60"
+        wait_until "capture | grep -qF 'Appuyez sur une touche'"
+        tmux send-keys -t "$session" x
+        for keys in "$@"; do
+            sleep 0.3
+            tmux send-keys -t "$session" "$keys" Enter
+        done
+        wait_until "window_open || refused"
+        window_open && return 0
+        echo "attempt $attempt: the window did not open on $display;" \
+             "server running: $(kill -0 "$server" 2>/dev/null && echo yes || echo no);" \
+             "taking connections: $(DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && echo yes || echo no)"
+        kill -9 "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+        start_server
     done
-    wait_until "DISPLAY=$display xdotool search --name '^ORVANE' >/dev/null 2>&1"
+    fail "the window did not open in $attempt attempts"
 }
 
 lose_display() {
