@@ -36,6 +36,7 @@ set(ORVANE_ENGINE_SOURCES
   hmo/SecularMatrix.cpp
   hmo/Jacobi.cpp
   hmo/PlaneRotation.cpp
+  hmo/RotationAngle.cpp
   hmo/LevelOrdering.cpp
   hmo/Computation.cpp
   results/Reports.cpp

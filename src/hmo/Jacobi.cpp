@@ -13,6 +13,7 @@
 #include "common/Edition.h"
 #include "hmo/HeldReal.h"
 #include "hmo/PlaneRotation.h"
+#include "hmo/RotationAngle.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
 
@@ -367,23 +368,6 @@ struct Search {
     }
 };
 
-// The scalars of one rotation removing A(q, p), each stored before the next
-// is computed.
-struct Angle {
-    Real t, c, s;
-};
-Angle AngleFor(Real app, Real aqq, Real aqp) {
-    Real theta = (aqq - app) / (2 * aqp);
-    // t = +-root - theta by the sign of theta, without a branch on it: the
-    // sign is as likely one way as the other. root times +-1 is exact.
-    static const Real kSign[2] = {Real(1), Real(-1)};
-    const auto root = Sqrt(theta * theta + 1);
-    Real t = root * kSign[!(theta >= Real(0))] - theta;
-    Real c = 1 / Sqrt(t * t + 1);
-    Real s = t * c;
-    return {t, c, s};
-}
-
 // The plain search: the lower triangle column by column, rows downwards; a
 // strictly larger magnitude wins, so the first of equals stays. In the
 // edition's own reals, independent of the magnitude keys: the fast search
@@ -419,7 +403,7 @@ public:
     int Order() const { return n_; }
 
     void Rotate(int p, int q) {
-        const Angle angle = AngleFor(A(p, p), A(q, q), A(q, p));
+        const Angle angle = AngleForReference(A(p, p), A(q, q), A(q, p));
         const Real t = angle.t, c = angle.c, s = angle.s;
         auto turn = [&](Real& x, Real& y) {
             const Real x0 = x, y0 = y;

@@ -14,6 +14,7 @@
 #include "hmo/DiagonalisationScreen.h"
 #include "hmo/Jacobi.h"
 #include "hmo/PlaneRotation.h"
+#include "hmo/RotationAngle.h"
 #include "molecule/MoleculeFile.h"
 #include "support/Molecules.h"
 #include "support/ScriptedConsole.h"
@@ -300,6 +301,49 @@ TEST(Jacobi, TheSmallerAngleForEitherSignOfTheta) {
             EXPECT_GT(D(r.V(1, 1)), 0.9);
         }
     }
+}
+
+// The angle in doubles against the edition's own evaluation, on diagonals
+// and pivots of Hückel size, on pivots small beside the difference of the
+// diagonals (theta up to 2^24, where extended precision's own error can
+// decide a float's rounding), on equal and nearly equal diagonals, and on
+// values of any scale: what it settles has the same bits, and AngleFor
+// always does. With FMA, nearly every ordinary case is settled.
+TEST(RotationAngle, InDoublesAsTheEditionEvaluatesIt) {
+    std::mt19937_64 rng(1224);
+    std::uniform_real_distribution<double> unit(-3.0, 3.0), fraction(0.5, 1.0);
+    std::uniform_int_distribution<int> smallness(1, 24), scale(-60, 60);
+    const auto real = [](long double v) { return FromReal48(Real48::NearestTo(v)); };
+    int ordinary = 0, ordinarySettled = 0;
+    for (int trial = 0; trial < 200000; ++trial) {
+        const int kind = trial % 4;
+        const long double a = unit(rng);
+        long double b = unit(rng), y = unit(rng);
+        if (kind == 1) y = std::ldexp(fraction(rng), -smallness(rng)) * (trial % 8 == 1 ? -1 : 1);
+        if (kind == 2) b = trial % 8 == 2 ? a : a + std::ldexp(unit(rng), -smallness(rng));
+        if (kind == 3) {
+            b = std::ldexp(unit(rng), scale(rng));
+            y = std::ldexp(unit(rng), scale(rng));
+        }
+        const Real app = real(kind == 3 ? std::ldexp(a, scale(rng)) : a), aqq = real(b), aqp = real(y);
+        if (Wide(aqp) == 0) continue;
+        const Angle reference = AngleForReference(app, aqq, aqp);
+        const auto why = [&] { return std::to_string(D(app)) + " " + std::to_string(D(aqq)) + " " + std::to_string(D(aqp)) + " kind " + std::to_string(kind); };
+        if (const std::optional<Angle> fast = AngleInDoubles(app, aqq, aqp)) {
+            ASSERT_EQ(Bits(fast->t), Bits(reference.t)) << why();
+            ASSERT_EQ(Bits(fast->c), Bits(reference.c)) << why();
+            ASSERT_EQ(Bits(fast->s), Bits(reference.s)) << why();
+            ordinarySettled += kind == 0 ? 1 : 0;
+        }
+        ordinary += kind == 0 ? 1 : 0;
+        const Angle chosen = AngleFor(app, aqq, aqp);
+        ASSERT_EQ(Bits(chosen.t), Bits(reference.t)) << why();
+        ASSERT_EQ(Bits(chosen.c), Bits(reference.c)) << why();
+        ASSERT_EQ(Bits(chosen.s), Bits(reference.s)) << why();
+    }
+#if ORVANE_VECTOR
+    if (__builtin_cpu_supports("fma")) EXPECT_GT(ordinarySettled, ordinary * 99 / 100);
+#endif
 }
 
 TEST(Jacobi, PrintsTheTablesAndThePassCount) {

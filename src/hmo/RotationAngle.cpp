@@ -1,0 +1,156 @@
+#include "hmo/RotationAngle.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "hmo/HeldReal.h"
+
+inline namespace ORVANE_EDITION {
+
+Angle AngleForReference(Real app, Real aqq, Real aqp) {
+    Real theta = (aqq - app) / (2 * aqp);
+    // t = +-root - theta by the sign of theta, without a branch on it: the
+    // sign is as likely one way as the other. root times +-1 is exact.
+    static const Real kSign[2] = {Real(1), Real(-1)};
+    const auto root = Sqrt(theta * theta + 1);
+    Real t = root * kSign[!(theta >= Real(0))] - theta;
+    Real c = 1 / Sqrt(t * t + 1);
+    Real s = t * c;
+    return {t, c, s};
+}
+
+#if ORVANE_VECTOR
+
+namespace {
+
+// The four divisions and square roots of the angle lie on the path from one
+// pivot to the next: in doubles they take about half the time of the
+// extended or software operations.
+[[maybe_unused]] const bool kFma = __builtin_cpu_supports("fma");
+
+#if !ORVANE_SOFT
+
+// How far d lies from the nearest midpoint between two floats, in units of
+// d's last bit (d within the normal floats): a float drops the low 29 of a
+// double's 52 fraction bits, which read 2^28 on a midpoint.
+double FromMidpoint(double d) {
+    const auto low = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFF);
+    return static_cast<double>(low > 0x10000000 ? low - 0x10000000 : 0x10000000 - low);
+}
+
+// Extended precision rounds each operation to 64 bits and each stored value
+// to a float. Here:
+// - theta: aqq - app is exact in double (its TwoSum remainder is zero),
+//   hence in extended precision, so the quotient is rounded once before the
+//   float in both. The first rounding can bring a value onto a midpoint
+//   between floats, never across one, and the quotient of a 53-bit number by
+//   a float, unless exact, lies further than half a double's last bit from
+//   any such midpoint: both give the float nearest the exact quotient.
+// - t: root is taken to about 100 bits (1 + theta^2 split exactly, the
+//   square root of its high part corrected by its FMA residual). Extended
+//   precision's t lies within 2^-62 root of the exact one, this one within
+//   2^-51 |t|: with no midpoint that near, both round to the same float.
+//   In units of t's last bit the two errors stay below 2^-8 (1 + theta^2)
+//   + 4, as root / |t| = root (root + |theta|) < 2 (1 + theta^2).
+// - c: within 3 of its last bits here, 2^-62 c there.
+// - s: t c is exact in double as in extended precision; rounded once.
+__attribute__((target("fma"))) std::optional<Angle> InDoubles(Float32x app, Float32x aqq, Float32x aqp) {
+    const double a = app.Value(), b = aqq.Value(), y = aqp.Value();
+    const double d = b - a, db = d - b;
+    const double q = d / (2 * y), aq = std::fabs(q);
+    bool settled = ((b - (d - db)) + (-a - db)) == 0 && (aq == 0 || (aq >= 0x1p-120 && aq <= 0x1p60));
+    const double theta = static_cast<float>(q);
+    const double square = theta * theta;
+    const double xh = 1 + square, xb = xh - 1, xl = (1 - (xh - xb)) + (square - xb);
+    const double r = std::sqrt(xh);
+    const double rl = (std::fma(-r, r, xh) + xl) / (2 * r);
+    const double u = (r - std::fabs(theta)) + rl;
+    const double te = theta >= 0 ? u : -u;
+    settled = settled && FromMidpoint(te) > (1 + square) * 0x1p-8 + 8;
+    const float t = static_cast<float>(te);
+    const double ce = 1 / std::sqrt(1 + static_cast<double>(t) * t);
+    settled = settled && FromMidpoint(ce) > 8;
+    const float c = static_cast<float>(ce);
+    const float s = static_cast<float>(static_cast<double>(t) * c);
+    if (!settled) return std::nullopt;
+    return Angle{t, c, s};
+}
+
+#else
+
+// Every Real48 operation rounds its exact result once to 40 bits, nearest,
+// ties to even. In double the result h is first rounded to 53 bits, which
+// can bring it onto a 40-bit midpoint, never across one; there the exact
+// remainder of the operation (FMA, or TwoSum's for a sum) tells on which side
+// of h the exact result lies, and only a remainder of zero is a tie. Results
+// outside [2^-120, 2^120] (zero aside) are left to the software operations,
+// which flush and saturate at the ends of the Real48 range.
+struct Rounding {
+    bool settled = true;
+
+    // remainder: the exact result minus h, or any value of its sign.
+    double To40(double h, double remainder) {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(h);
+        const std::uint64_t even = (bits >> 13) & 1;
+        const std::uint64_t away = (remainder > 0) == (h > 0) ? 1 : 0;
+        const bool tie = (bits & 0x1FFF) != 0x1000 || remainder == 0;
+        bits = (bits + 0xFFF + (tie ? even : away)) & ~std::uint64_t{0x1FFF};
+        const double r = std::bit_cast<double>(bits), a = std::fabs(r);
+        settled = settled && (a == 0 || (a >= 0x1p-120 && a <= 0x1p120));
+        return r;
+    }
+    double Sum(double u, double v) {
+        const double h = u + v, vb = h - u;
+        return To40(h, (u - (h - vb)) + (v - vb));
+    }
+    __attribute__((target("fma"))) double Product(double u, double v) {
+        const double h = u * v;
+        return To40(h, std::fma(u, v, -h));
+    }
+    // u - h v is exact for the nearest double h to u / v.
+    __attribute__((target("fma"))) double Quotient(double u, double v) {
+        const double h = u / v;
+        return To40(h, v > 0 ? std::fma(-h, v, u) : -std::fma(-h, v, u));
+    }
+    // As is u - h^2 for the nearest double h to sqrt(u).
+    __attribute__((target("fma"))) double Root(double u) {
+        const double h = std::sqrt(u);
+        return To40(h, std::fma(-h, h, u));
+    }
+};
+
+__attribute__((target("fma"))) std::optional<Angle> InDoubles(Real48 app, Real48 aqq, Real48 aqp) {
+    Rounding r;
+    const double theta = r.Quotient(r.Sum(Hold(aqq).value, -Hold(app).value), r.Product(2, Hold(aqp).value));
+    static const double kSign[2] = {1.0, -1.0};
+    const double root = r.Root(r.Sum(r.Product(theta, theta), 1));
+    const double t = r.Sum(r.Product(root, kSign[!(theta >= 0)]), -theta);
+    const double c = r.Quotient(1, r.Root(r.Sum(r.Product(t, t), 1)));
+    const double s = r.Product(t, c);
+    if (!r.settled) return std::nullopt;
+    return Angle{Unhold(HeldReal48{t}), Unhold(HeldReal48{c}), Unhold(HeldReal48{s})};
+}
+
+#endif
+
+}  // namespace
+
+std::optional<Angle> AngleInDoubles(Real app, Real aqq, Real aqp) {
+    if (!kFma) return std::nullopt;
+    return InDoubles(app, aqq, aqp);
+}
+
+#else
+
+std::optional<Angle> AngleInDoubles(Real, Real, Real) { return std::nullopt; }
+
+#endif
+
+Angle AngleFor(Real app, Real aqq, Real aqp) {
+    if (const std::optional<Angle> angle = AngleInDoubles(app, aqq, aqp)) [[likely]]
+        return *angle;
+    return AngleForReference(app, aqq, aqp);
+}
+
+}  // inline namespace ORVANE_EDITION
