@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if ORVANE_VECTOR
+#include <immintrin.h>
+#endif
+
 #include "hmo/HeldReal.h"
 
 inline namespace ORVANE_EDITION {
@@ -24,19 +28,25 @@ Angle AngleForReference(Real app, Real aqq, Real aqp) {
 
 namespace {
 
-// The four divisions and square roots of the angle lie on the path from one
-// pivot to the next: in doubles they take about half the time of the
-// extended or software operations.
+// The two divisions and two square roots of the angle lie on the path from
+// one pivot to the next: in doubles they come out sooner than in extended
+// precision or in software.
 [[maybe_unused]] const bool kFma = __builtin_cpu_supports("fma");
+
+// The square root instruction itself: std::sqrt keeps a call for errno on
+// negative arguments, and with it a stack frame on every call. None is
+// negative here.
+inline double SquareRoot(double v) { return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(v), _mm_set_sd(v))); }
 
 #if !ORVANE_SOFT
 
 // How far d lies from the nearest midpoint between two floats, in units of
 // d's last bit (d within the normal floats): a float drops the low 29 of a
-// double's 52 fraction bits, which read 2^28 on a midpoint.
+// double's 52 fraction bits, which read 2^28 on a midpoint. Without a
+// branch, as the side of the midpoint is anyone's guess.
 double FromMidpoint(double d) {
     const auto low = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFF);
-    return static_cast<double>(low > 0x10000000 ? low - 0x10000000 : 0x10000000 - low);
+    return std::fabs(static_cast<double>(low) - 0x1p28);
 }
 
 // Extended precision rounds each operation to 64 bits and each stored value
@@ -55,26 +65,29 @@ double FromMidpoint(double d) {
 //   + 4, as root / |t| = root (root + |theta|) < 2 (1 + theta^2).
 // - c: within 3 of its last bits here, 2^-62 c there.
 // - s: t c is exact in double as in extended precision; rounded once.
-__attribute__((target("fma"))) std::optional<Angle> InDoubles(Float32x app, Float32x aqq, Float32x aqp) {
+// True, with the angle in `out`, when settled.
+__attribute__((target("fma"), always_inline)) inline bool InDoubles(Float32x app, Float32x aqq, Float32x aqp, Angle& out) {
     const double a = app.Value(), b = aqq.Value(), y = aqp.Value();
     const double d = b - a, db = d - b;
     const double q = d / (2 * y), aq = std::fabs(q);
-    bool settled = ((b - (d - db)) + (-a - db)) == 0 && (aq == 0 || (aq >= 0x1p-120 && aq <= 0x1p60));
+    // The tests are combined without branches: they all pass but for
+    // a case in a few hundred, and their operands come late.
+    bool settled = (((b - (d - db)) + (-a - db)) == 0) & ((aq == 0) | ((aq >= 0x1p-120) & (aq <= 0x1p60)));
     const double theta = static_cast<float>(q);
     const double square = theta * theta;
     const double xh = 1 + square, xb = xh - 1, xl = (1 - (xh - xb)) + (square - xb);
-    const double r = std::sqrt(xh);
+    const double r = SquareRoot(xh);
     const double rl = (std::fma(-r, r, xh) + xl) / (2 * r);
-    const double u = (r - std::fabs(theta)) + rl;
-    const double te = theta >= 0 ? u : -u;
-    settled = settled && FromMidpoint(te) > (1 + square) * 0x1p-8 + 8;
+    static const double kSign[2] = {1.0, -1.0};
+    const double te = ((r - std::fabs(theta)) + rl) * kSign[!(theta >= 0)];
+    settled &= FromMidpoint(te) > (1 + square) * 0x1p-8 + 8;
     const float t = static_cast<float>(te);
-    const double ce = 1 / std::sqrt(1 + static_cast<double>(t) * t);
-    settled = settled && FromMidpoint(ce) > 8;
+    const double ce = 1 / SquareRoot(1 + static_cast<double>(t) * t);
+    settled &= FromMidpoint(ce) > 8;
     const float c = static_cast<float>(ce);
     const float s = static_cast<float>(static_cast<double>(t) * c);
-    if (!settled) return std::nullopt;
-    return Angle{t, c, s};
+    out = {t, c, s};
+    return settled;
 }
 
 #else
@@ -89,38 +102,41 @@ __attribute__((target("fma"))) std::optional<Angle> InDoubles(Float32x app, Floa
 struct Rounding {
     bool settled = true;
 
-    // remainder: the exact result minus h, or any value of its sign.
-    double To40(double h, double remainder) {
+    // exact: h is the exact result; away: else the exact result lies
+    // beyond h, away from zero.
+    double To40(double h, bool exact, bool away) {
         std::uint64_t bits = std::bit_cast<std::uint64_t>(h);
+        // Up to the odd neighbour on a tie, else as `away` says.
         const std::uint64_t even = (bits >> 13) & 1;
-        const std::uint64_t away = (remainder > 0) == (h > 0) ? 1 : 0;
-        const bool tie = (bits & 0x1FFF) != 0x1000 || remainder == 0;
-        bits = (bits + 0xFFF + (tie ? even : away)) & ~std::uint64_t{0x1FFF};
+        const bool decides = ((bits & 0x1FFF) == 0x1000) && !exact;
+        const std::uint64_t up = even ^ ((even ^ std::uint64_t{away}) & std::uint64_t{decides});
+        bits = (bits + 0xFFF + up) & ~std::uint64_t{0x1FFF};
         const double r = std::bit_cast<double>(bits), a = std::fabs(r);
-        settled = settled && (a == 0 || (a >= 0x1p-120 && a <= 0x1p120));
+        settled &= (a == 0) | ((a >= 0x1p-120) & (a <= 0x1p120));
         return r;
     }
     double Sum(double u, double v) {
-        const double h = u + v, vb = h - u;
-        return To40(h, (u - (h - vb)) + (v - vb));
+        const double h = u + v, vb = h - u, lo = (u - (h - vb)) + (v - vb);
+        return To40(h, lo == 0, (lo > 0) == (h > 0));
     }
     __attribute__((target("fma"))) double Product(double u, double v) {
-        const double h = u * v;
-        return To40(h, std::fma(u, v, -h));
+        const double h = u * v, lo = std::fma(u, v, -h);
+        return To40(h, lo == 0, (lo > 0) == (h > 0));
     }
-    // u - h v is exact for the nearest double h to u / v.
+    // u - h v is exact for the nearest double h to u / v, and the exact
+    // quotient lies beyond h when it has u's sign.
     __attribute__((target("fma"))) double Quotient(double u, double v) {
-        const double h = u / v;
-        return To40(h, v > 0 ? std::fma(-h, v, u) : -std::fma(-h, v, u));
+        const double h = u / v, rest = std::fma(-h, v, u);
+        return To40(h, rest == 0, (rest > 0) == (u > 0));
     }
     // As is u - h^2 for the nearest double h to sqrt(u).
     __attribute__((target("fma"))) double Root(double u) {
-        const double h = std::sqrt(u);
-        return To40(h, std::fma(-h, h, u));
+        const double h = SquareRoot(u), rest = std::fma(-h, h, u);
+        return To40(h, rest == 0, rest > 0);
     }
 };
 
-__attribute__((target("fma"))) std::optional<Angle> InDoubles(Real48 app, Real48 aqq, Real48 aqp) {
+__attribute__((target("fma"), always_inline)) inline bool InDoubles(Real48 app, Real48 aqq, Real48 aqp, Angle& out) {
     Rounding r;
     const double theta = r.Quotient(r.Sum(Hold(aqq).value, -Hold(app).value), r.Product(2, Hold(aqp).value));
     static const double kSign[2] = {1.0, -1.0};
@@ -128,29 +144,42 @@ __attribute__((target("fma"))) std::optional<Angle> InDoubles(Real48 app, Real48
     const double t = r.Sum(r.Product(root, kSign[!(theta >= 0)]), -theta);
     const double c = r.Quotient(1, r.Root(r.Sum(r.Product(t, t), 1)));
     const double s = r.Product(t, c);
-    if (!r.settled) return std::nullopt;
-    return Angle{Unhold(HeldReal48{t}), Unhold(HeldReal48{c}), Unhold(HeldReal48{s})};
+    out = {Unhold(HeldReal48{t}), Unhold(HeldReal48{c}), Unhold(HeldReal48{s})};
+    return r.settled;
 }
 
 #endif
 
+// The rare rest, out of the way of the common path's registers and frame.
+[[gnu::noinline, gnu::cold]] Angle Unsettled(Real app, Real aqq, Real aqp) { return AngleForReference(app, aqq, aqp); }
+
+// One call from the rotation.
+__attribute__((target("fma"))) Angle AngleForWithFma(Real app, Real aqq, Real aqp) {
+    Angle angle;
+    if (InDoubles(app, aqq, aqp, angle)) [[likely]]
+        return angle;
+    return Unsettled(app, aqq, aqp);
+}
+
+// The test's way in, out of line.
+__attribute__((target("fma"))) bool InDoublesOutOfLine(Real app, Real aqq, Real aqp, Angle& out) { return InDoubles(app, aqq, aqp, out); }
+
 }  // namespace
 
 std::optional<Angle> AngleInDoubles(Real app, Real aqq, Real aqp) {
-    if (!kFma) return std::nullopt;
-    return InDoubles(app, aqq, aqp);
+    Angle angle;
+    if (kFma && InDoublesOutOfLine(app, aqq, aqp, angle)) return angle;
+    return std::nullopt;
 }
+
+Angle AngleFor(Real app, Real aqq, Real aqp) { return kFma ? AngleForWithFma(app, aqq, aqp) : AngleForReference(app, aqq, aqp); }
 
 #else
 
 std::optional<Angle> AngleInDoubles(Real, Real, Real) { return std::nullopt; }
 
-#endif
+Angle AngleFor(Real app, Real aqq, Real aqp) { return AngleForReference(app, aqq, aqp); }
 
-Angle AngleFor(Real app, Real aqq, Real aqp) {
-    if (const std::optional<Angle> angle = AngleInDoubles(app, aqq, aqp)) [[likely]]
-        return *angle;
-    return AngleForReference(app, aqq, aqp);
-}
+#endif
 
 }  // inline namespace ORVANE_EDITION
