@@ -72,7 +72,7 @@ def part(flat):
         return "column maxima: upkeep and rescans"
     if "FullScan" in names:
         return "full scan"
-    if "AngleFor" in names:
+    if names & {"AngleFor", "AngleForWithFma", "AngleForReference", "ReferenceForTheRest", "InDoubles"}:
         return "rotation scalars (theta, t, c, s)"
     rotate = source_line(next((loc for f, loc in flat if name(f) == "Rotate" and "Avx2Rotation" not in f), ""))
     if "RotatePair" in full or "Avx2" in full or "Elementwise" in full:
@@ -82,7 +82,7 @@ def part(flat):
             what = "vector rotation"
         else:  # one kernel for both: the caller's line tells, and the orbitals' call is a tail call
             what = "vector rotation" if rotate is None or "V(1, p)" in rotate else "matrix rotation"
-        if names & {"Unsettled", "OnMidpoint", "Round", "OutOfRange", "Factor"}:
+        if names & {"OnMidpoint", "Round", "OutOfRange", "Factor"}:
             return what + ": rounding and range checks"
         if names & {"Elementwise", "RotatePairElementwise"}:
             return what + ": element-wise (tails, redone groups)"

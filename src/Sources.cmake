@@ -36,7 +36,7 @@ set(ORVANE_ENGINE_SOURCES
   hmo/SecularMatrix.cpp
   hmo/Jacobi.cpp
   hmo/PlaneRotation.cpp
-  hmo/RotationAngle.cpp
+  hmo/RotationScalars.cpp
   hmo/LevelOrdering.cpp
   hmo/Computation.cpp
   results/Reports.cpp

@@ -13,7 +13,7 @@
 #include "common/Edition.h"
 #include "hmo/HeldReal.h"
 #include "hmo/PlaneRotation.h"
-#include "hmo/RotationAngle.h"
+#include "hmo/RotationScalars.h"
 #include "hmo/SecularMatrix.h"
 #include "molecule/Molecule.h"
 
@@ -459,8 +459,9 @@ public:
         // nothing and fills the time the scalars above take to come out.
         TurnOrbitals();
         RotatePairMirrored(&A(p, 1), &A(q, 1), n_, c, s, &A(1, p), &A(1, q), n_);
-        A(p, p) = Hold(Real(pp - t * y));
-        A(q, q) = Hold(Real(qq + t * y));
+        const auto [newP, newQ] = DiagonalFor(pp, qq, y, t);
+        A(p, p) = Hold(newP);
+        A(q, q) = Hold(newQ);
         A(q, p) = Hold(Real(0));
         A(p, q) = Hold(Real(0));
         waiting_ = Turn{p, q, c, s};

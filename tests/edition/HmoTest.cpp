@@ -14,7 +14,7 @@
 #include "hmo/DiagonalisationScreen.h"
 #include "hmo/Jacobi.h"
 #include "hmo/PlaneRotation.h"
-#include "hmo/RotationAngle.h"
+#include "hmo/RotationScalars.h"
 #include "molecule/MoleculeFile.h"
 #include "support/Molecules.h"
 #include "support/ScriptedConsole.h"
@@ -303,13 +303,14 @@ TEST(Jacobi, TheSmallerAngleForEitherSignOfTheta) {
     }
 }
 
-// The angle in doubles against the edition's own evaluation, on diagonals
-// and pivots of Hückel size, on pivots small beside the difference of the
-// diagonals (theta up to 2^24, where extended precision's own error can
-// decide a float's rounding), on equal and nearly equal diagonals, and on
-// values of any scale: what it settles has the same bits, and AngleFor
-// always does. With FMA, nearly every ordinary case is settled.
-TEST(RotationAngle, InDoublesAsTheEditionEvaluatesIt) {
+// The angle and the new diagonal in doubles against the edition's own
+// evaluation, on diagonals and pivots of Hückel size, on pivots small beside
+// the difference of the diagonals (theta up to 2^24, where extended
+// precision's own error can decide a float's rounding), on equal and nearly
+// equal diagonals, and on values of any scale: what the angle in doubles
+// settles has the same bits, and AngleFor and DiagonalFor always do. With
+// FMA, nearly every ordinary case is settled.
+TEST(RotationScalars, InDoublesAsTheEditionEvaluatesThem) {
     std::mt19937_64 rng(1224);
     std::uniform_real_distribution<double> unit(-3.0, 3.0), fraction(0.5, 1.0);
     std::uniform_int_distribution<int> smallness(1, 24), scale(-60, 60);
@@ -340,11 +341,33 @@ TEST(RotationAngle, InDoublesAsTheEditionEvaluatesIt) {
         ASSERT_EQ(Bits(chosen.t), Bits(reference.t)) << why();
         ASSERT_EQ(Bits(chosen.c), Bits(reference.c)) << why();
         ASSERT_EQ(Bits(chosen.s), Bits(reference.s)) << why();
+        const auto [p, q] = DiagonalFor(app, aqq, aqp, reference.t);
+        const auto [referenceP, referenceQ] = DiagonalForReference(app, aqq, aqp, reference.t);
+        ASSERT_EQ(Bits(p), Bits(referenceP)) << why();
+        ASSERT_EQ(Bits(q), Bits(referenceQ)) << why();
     }
 #if ORVANE_VECTOR
     if (__builtin_cpu_supports("fma")) EXPECT_GT(ordinarySettled, ordinary * 99 / 100);
 #endif
 }
+
+#if !ORVANE_SOFT
+// 1 - t y = m - 2^-60 for the midpoint m = 1 - 1906.5 * 2^-24 between two
+// floats: extended precision holds it exactly and rounds down to the odd
+// float, a double rounds it onto m, whose tie goes to the even one.
+TEST(RotationScalars, ADiagonalNextToAMidpointAsTheEditionEvaluatesIt) {
+    const float t = 11444237 * 0x1p-24f, y = 11448005 * 0x1p-36f;
+    ASSERT_NE(static_cast<float>(std::fma(-static_cast<double>(t), static_cast<double>(y), 1.0)),
+              static_cast<float>(1.0L - static_cast<long double>(t) * y));
+    for (float sign : {1.0f, -1.0f}) {
+        const auto [p, q] = DiagonalFor(Real(sign), Real(-sign), Real(sign * y), Real(t));
+        const auto [referenceP, referenceQ] = DiagonalForReference(Real(sign), Real(-sign), Real(sign * y), Real(t));
+        EXPECT_EQ(Bits(p), Bits(referenceP));
+        EXPECT_EQ(Bits(q), Bits(referenceQ));
+        EXPECT_EQ(Wide(p), sign * (1 - 1907 * 0x1p-24L));
+    }
+}
+#endif
 
 TEST(Jacobi, PrintsTheTablesAndThePassCount) {
     ScriptedConsole s;

@@ -1,4 +1,4 @@
-#include "hmo/RotationAngle.h"
+#include "hmo/RotationScalars.h"
 
 #include <bit>
 #include <cmath>
@@ -23,6 +23,8 @@ Angle AngleForReference(Real app, Real aqq, Real aqp) {
     Real s = t * c;
     return {t, c, s};
 }
+
+std::pair<Real, Real> DiagonalForReference(Real app, Real aqq, Real aqp, Real t) { return {Real(app - t * aqp), Real(aqq + t * aqp)}; }
 
 #if ORVANE_VECTOR
 
@@ -90,6 +92,18 @@ __attribute__((target("fma"), always_inline)) inline bool InDoubles(Float32x app
     return settled;
 }
 
+// app -+ t aqp: the product is exact in double as in extended precision, so
+// FMA rounds the exact value once before the float, as extended precision
+// does: the two agree unless the double lands on a midpoint between floats.
+__attribute__((target("fma"), always_inline)) inline bool DiagonalInDoubles(Float32x app, Float32x aqq, Float32x aqp, Float32x t, std::pair<Real, Real>& out) {
+    const double y = aqp.Value(), ty = t.Value();
+    const double p = std::fma(-ty, y, app.Value()), q = std::fma(ty, y, aqq.Value());
+    const double ap = std::fabs(p), aq = std::fabs(q);
+    out = {static_cast<float>(p), static_cast<float>(q)};
+    return (FromMidpoint(p) != 0) & (FromMidpoint(q) != 0) & ((ap == 0) | ((ap >= 0x1p-120) & (ap <= 0x1p120))) &
+           ((aq == 0) | ((aq >= 0x1p-120) & (aq <= 0x1p120)));
+}
+
 #else
 
 // Every Real48 operation rounds its exact result once to 40 bits, nearest,
@@ -148,17 +162,33 @@ __attribute__((target("fma"), always_inline)) inline bool InDoubles(Real48 app, 
     return r.settled;
 }
 
+__attribute__((target("fma"), always_inline)) inline bool DiagonalInDoubles(Real48 app, Real48 aqq, Real48 aqp, Real48 t, std::pair<Real, Real>& out) {
+    Rounding r;
+    const double ty = r.Product(Hold(t).value, Hold(aqp).value);
+    out = {Unhold(HeldReal48{r.Sum(Hold(app).value, -ty)}), Unhold(HeldReal48{r.Sum(Hold(aqq).value, ty)})};
+    return r.settled;
+}
+
 #endif
 
 // The rare rest, out of the way of the common path's registers and frame.
-[[gnu::noinline, gnu::cold]] Angle Unsettled(Real app, Real aqq, Real aqp) { return AngleForReference(app, aqq, aqp); }
+[[gnu::noinline, gnu::cold]] Angle ReferenceForTheRest(Real app, Real aqq, Real aqp) { return AngleForReference(app, aqq, aqp); }
 
 // One call from the rotation.
 __attribute__((target("fma"))) Angle AngleForWithFma(Real app, Real aqq, Real aqp) {
     Angle angle;
     if (InDoubles(app, aqq, aqp, angle)) [[likely]]
         return angle;
-    return Unsettled(app, aqq, aqp);
+    return ReferenceForTheRest(app, aqq, aqp);
+}
+
+[[gnu::noinline, gnu::cold]] std::pair<Real, Real> DiagonalForTheRest(Real app, Real aqq, Real aqp, Real t) { return DiagonalForReference(app, aqq, aqp, t); }
+
+__attribute__((target("fma"))) std::pair<Real, Real> DiagonalForWithFma(Real app, Real aqq, Real aqp, Real t) {
+    std::pair<Real, Real> diagonal;
+    if (DiagonalInDoubles(app, aqq, aqp, t, diagonal)) [[likely]]
+        return diagonal;
+    return DiagonalForTheRest(app, aqq, aqp, t);
 }
 
 // The test's way in, out of line.
@@ -174,11 +204,17 @@ std::optional<Angle> AngleInDoubles(Real app, Real aqq, Real aqp) {
 
 Angle AngleFor(Real app, Real aqq, Real aqp) { return kFma ? AngleForWithFma(app, aqq, aqp) : AngleForReference(app, aqq, aqp); }
 
+std::pair<Real, Real> DiagonalFor(Real app, Real aqq, Real aqp, Real t) {
+    return kFma ? DiagonalForWithFma(app, aqq, aqp, t) : DiagonalForReference(app, aqq, aqp, t);
+}
+
 #else
 
 std::optional<Angle> AngleInDoubles(Real, Real, Real) { return std::nullopt; }
 
 Angle AngleFor(Real app, Real aqq, Real aqp) { return AngleForReference(app, aqq, aqp); }
+
+std::pair<Real, Real> DiagonalFor(Real app, Real aqq, Real aqp, Real t) { return DiagonalForReference(app, aqq, aqp, t); }
 
 #endif
 
