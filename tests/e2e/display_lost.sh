@@ -5,6 +5,7 @@
 # a private Xvfb that the test kills. Skipped (77) without Xvfb.
 set -euo pipefail
 exe=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
 edition=$2
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed: skipped"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed"; exit 1; }
@@ -21,6 +22,7 @@ trap cleanup EXIT
 cd "$work"
 
 capture() { tmux capture-pane -p -t "$session"; }
+source "$here/tmux_new_session.sh"
 fail() { echo "FAIL: $*"; echo "---- screen:"; capture; echo "---- errors:"; cat errors 2>/dev/null; exit 1; }
 wait_for() {  # condition, seconds; false when the time runs out
     local deadline=$((SECONDS + ${2:-10}))
@@ -52,7 +54,7 @@ run_until_window() {
     local attempt
     for attempt in 1 2 3; do
         tmux kill-session -t "$session" 2>/dev/null || true
-        tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" \
+        new_session -d -s "$session" -x 80 -y 25 -c "$work" \
             "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display '$exe' 2>errors; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 60"
         wait_until "capture | grep -qF 'Appuyez sur une touche'"
         tmux send-keys -t "$session" x

@@ -10,7 +10,7 @@ resize() { tmux resize-window -t "$session" -x "$1" -y "$2"; }
 
 # The program's own process id, to stop and continue it (other tests run the
 # same executable at the same time).
-tmux new-session -d -s "$session" -x 80 -y 24 -c "$work" "sh -c 'echo \$\$ > pid; exec \"$exe\"'; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 30"
+new_session -d -s "$session" -x 80 -y 24 -c "$work" "sh -c 'echo \$\$ > pid; exec \"$exe\"'; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 30"
 wait_for "Terminal de 80 × 24 trop petit : agrandissez-le à 80 × 25 (ou Ctrl-C)."
 [ "$(capture | grep -c .)" -eq 1 ] || fail "more than the one line"
 capture | grep -qF "▓" && fail "the title drawn on a small terminal"

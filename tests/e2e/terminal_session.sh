@@ -6,7 +6,7 @@ exe=$1
 edition=$2
 source "$(dirname "$0")/tmux_session.sh"
 
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "'$exe'; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 30"
+new_session -d -s "$session" -x 80 -y 25 -c "$work" "'$exe'; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 30"
 wait_for "Appuyez sur une touche"
 screen=$(capture)
 grep -q "^ \{20\}▓" <<<"$screen" || fail "banner"

@@ -1,6 +1,6 @@
 # Sourced by the sessions of the real program under tmux: the session's name,
-# a work directory and their clean-up, and the helpers capture, wait_for and
-# fail. The script sets exe and edition before sourcing this file.
+# a work directory and their clean-up, and the helpers capture, new_session,
+# wait_for and fail. The script sets exe and edition before sourcing this file.
 session="orvane-$(basename "$0" .sh)-$$-$edition"
 # A tmux server of the script's own: tests that run at the same time never
 # meet a server that another one's last session is taking down.
@@ -9,6 +9,7 @@ work=$(mktemp -d)
 trap 'tmux kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 capture() { tmux capture-pane -p -t "$session"; }
+source "$(dirname "$0")/tmux_new_session.sh"
 wait_for() {  # text, seconds
     local deadline=$((SECONDS + ${2:-10}))
     until capture | grep -qF -- "$1"; do
