@@ -54,7 +54,8 @@ public:
     static Real48 Max();  // the largest finite magnitude
 
     // Exact.
-    long double ToLongDouble() const;
+    double ToDouble() const;
+    long double ToLongDouble() const { return ToDouble(); }
     explicit operator long double() const { return ToLongDouble(); }
     // Rounded to nearest float.
     float ToFloat() const;
@@ -267,12 +268,12 @@ inline Real48 operator/(Real48 a, Real48 b) {
 // Real48 is a normal double (40-bit significand, exponents 2^-128 to
 // 2^126): its bits are set directly, which is exact and far cheaper than a
 // scaling.
-inline long double Real48::ToLongDouble() const {
-    if (IsZero()) return 0.0L;
+inline double Real48::ToDouble() const {
+    if (IsZero()) return 0.0;
     const std::uint64_t fraction = Significand() - (std::uint64_t{1} << kFractionBits);
     const auto exponent = static_cast<std::uint64_t>(Exponent() - kBias + 1023);
     const std::uint64_t bits = (std::uint64_t{SignBit() != 0} << 63) | (exponent << 52) | (fraction << (52 - kFractionBits));
-    return static_cast<long double>(std::bit_cast<double>(bits));
+    return std::bit_cast<double>(bits);
 }
 
 inline bool operator==(Real48 a, Real48 b) { return a.bits_ == b.bits_ || (a.IsZero() && b.IsZero()); }

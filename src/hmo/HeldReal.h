@@ -16,7 +16,7 @@ struct HeldReal48 {
     double value;
 };
 
-inline HeldReal48 Hold(Real48 v) { return {static_cast<double>(v.ToLongDouble())}; }
+inline HeldReal48 Hold(Real48 v) { return {v.ToDouble()}; }
 inline Real48 Unhold(HeldReal48 h) {
     std::uint64_t bits;
     std::memcpy(&bits, &h.value, sizeof bits);

@@ -196,9 +196,9 @@ struct Avx2Rotation<HeldReal48> {
     // 2^59] and is a multiple of 2^-127, so every rounded product and sum is
     // zero or inside the Real48 range: only the midpoints need checking.
     static bool Factor(Real48 f, double& wide) {
-        const long double a = f.ToLongDouble() < 0 ? -f.ToLongDouble() : f.ToLongDouble();
-        wide = static_cast<double>(f.ToLongDouble());
-        return a == 0 || (a >= 0x1p-30L && a <= 2.0L);
+        wide = f.ToDouble();
+        const double a = std::fabs(wide);
+        return a == 0 || (a >= 0x1p-30 && a <= 2.0);
     }
 
     __attribute__((target("avx2,fma"), always_inline)) static inline bool Group(const HeldReal48* x, const HeldReal48* y, __m256d vc, __m256d vs, Lanes& u, Lanes& w) {

@@ -117,13 +117,14 @@ struct Rounding {
     bool settled = true;
 
     // exact: h is the exact result; away: else the exact result lies
-    // beyond h, away from zero.
+    // beyond h, away from zero. Ties to even but on a midpoint that is not
+    // the exact result: rare, and left to a branch, so that the remainders
+    // stay off the path from one operation to the next.
     double To40(double h, bool exact, bool away) {
         std::uint64_t bits = std::bit_cast<std::uint64_t>(h);
-        // Up to the odd neighbour on a tie, else as `away` says.
-        const std::uint64_t even = (bits >> 13) & 1;
-        const bool decides = ((bits & 0x1FFF) == 0x1000) && !exact;
-        const std::uint64_t up = even ^ ((even ^ std::uint64_t{away}) & std::uint64_t{decides});
+        std::uint64_t up = (bits >> 13) & 1;
+        if ((bits & 0x1FFF) == 0x1000 && !exact) [[unlikely]]
+            up = away ? 1 : 0;
         bits = (bits + 0xFFF + up) & ~std::uint64_t{0x1FFF};
         const double r = std::bit_cast<double>(bits), a = std::fabs(r);
         settled &= (a == 0) | ((a >= 0x1p-120) & (a <= 0x1p120));
