@@ -34,6 +34,15 @@ void Elementwise(Stored* x, Stored* y, int n, Real c, Real s) {
     }
 }
 
+// Out of line for the vector loops' rare element-wise groups and tails:
+// inlined, orvane's extended-precision arithmetic would keep c and s on the
+// coprocessor's stack through the whole loop, and pass them there and back
+// through memory on every call before the first vector step.
+template <class Stored>
+[[gnu::noinline]] void ElementwiseAside(Stored* x, Stored* y, int n, Real c, Real s) {
+    Elementwise(x, y, n, c, s);
+}
+
 // Elements [from, to) of x and y into their columns.
 template <class Stored>
 void Mirror(const Stored* x, const Stored* y, int from, int to, Stored* xColumn, Stored* yColumn, int stride) {
@@ -225,7 +234,7 @@ struct Avx2Loops {
             for (; i + 4 <= n; i += 4) {
                 typename Kernel::Lanes u, w;
                 if (!Kernel::Group(x + i, y + i, vc, vs, u, w)) [[unlikely]] {
-                    Elementwise(x + i, y + i, 4, c, s);
+                    ElementwiseAside(x + i, y + i, 4, c, s);
                     if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
                     StoreBytes(x + i, u);
@@ -237,7 +246,7 @@ struct Avx2Loops {
                 }
             }
         }
-        Elementwise(x + i, y + i, n - i, c, s);
+        if (i < n) ElementwiseAside(x + i, y + i, n - i, c, s);
         if constexpr (kMirror) Mirror(x, y, i, n, to.x, to.y, to.stride);
     }
 };
