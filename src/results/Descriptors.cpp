@@ -65,7 +65,7 @@ std::optional<long double> Polarizability(const Molecule& molecule, const Occupa
 Polarizabilities::Polarizabilities(const Molecule& molecule, const Occupation& occupation) : n_(molecule.AtomCount()) {
     c_.resize(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_));
     for (int j = 1; j <= n_; ++j)
-        for (int r = 1; r <= n_; ++r) c_[static_cast<std::size_t>((j - 1) * n_ + (r - 1))] = C(molecule, j, r);
+        for (int r = 1; r <= n_; ++r) c_[static_cast<std::size_t>((j - 1) * n_ + (r - 1))] = static_cast<double>(C(molecule, j, r));
     for (int j = 1; j <= n_ && defined_; ++j) {
         for (int k = j + 1; k <= n_; ++k) {
             const int difference = occupation.electrons[static_cast<std::size_t>(j - 1)] - occupation.electrons[static_cast<std::size_t>(k - 1)];
@@ -74,7 +74,7 @@ Polarizabilities::Polarizabilities(const Molecule& molecule, const Occupation& o
                 defined_ = false;
                 break;
             }
-            terms_.push_back({j, k, difference, X(molecule, j) - X(molecule, k)});
+            terms_.push_back({j, k, 2.0 * difference, X(molecule, j) - X(molecule, k)});
         }
     }
 }
@@ -83,7 +83,7 @@ std::optional<long double> Polarizabilities::Of(int r, int s) const {
     if (!defined_) return std::nullopt;
     const auto c = [&](int j, int atom) { return c_[static_cast<std::size_t>((j - 1) * n_ + (atom - 1))]; };
     long double sum = 0;
-    for (const Term& t : terms_) sum += 2.0L * t.difference * c(t.j, r) * c(t.j, s) * c(t.k, r) * c(t.k, s) / t.gap;
+    for (const Term& t : terms_) sum += static_cast<long double>(t.twice) * c(t.j, r) * c(t.j, s) * c(t.k, r) * c(t.k, s) / t.gap;
     return sum;
 }
 

@@ -41,9 +41,11 @@ long double FreeValence(const Molecule& molecule, int atom, int electrons);
 std::optional<long double> Polarizability(const Molecule& molecule, const Occupation& occupation, int r, int s);
 
 // The same for many pairs of atoms of one molecule and occupation: what does
-// not depend on the atoms (the coefficients and energies as long doubles,
-// the pairs of orbitals that count, their energy differences) is taken once,
-// and each sum runs over the same terms in the same order, to the same bits.
+// not depend on the atoms (the coefficients, the pairs of orbitals that
+// count, their energy differences) is taken once, and each sum runs over the
+// same terms in the same order, to the same bits. The coefficients are held
+// as doubles, which hold every float and Real48 exactly: an extended-
+// precision load of ten bytes costs several times one of eight.
 class Polarizabilities {
 public:
     Polarizabilities(const Molecule& molecule, const Occupation& occupation);
@@ -53,12 +55,12 @@ public:
 private:
     struct Term {
         int j, k;
-        int difference;
+        double twice;     // 2 (n_j - n_k)
         long double gap;  // x_j - x_k
     };
     int n_;
     bool defined_ = true;
-    std::vector<long double> c_;  // c_jr at (j - 1) n + (r - 1)
+    std::vector<double> c_;  // c_jr at (j - 1) n + (r - 1)
     std::vector<Term> terms_;
 };
 
