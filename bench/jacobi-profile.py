@@ -72,7 +72,7 @@ def part(flat):
         return "column maxima: upkeep and rescans"
     if "FullScan" in names:
         return "full scan"
-    if names & {"AngleFor", "AngleForWithFma", "AngleForReference", "ReferenceForTheRest", "InDoubles"}:
+    if names & {"AngleFor", "AngleForWithFma", "AngleForReference", "InDoubles"}:
         return "rotation scalars (theta, t, c, s)"
     rotate = source_line(next((loc for f, loc in flat if name(f) == "Rotate" and "Avx2Rotation" not in f), ""))
     if "RotatePair" in full or "Avx2" in full or "Elementwise" in full:

@@ -12,7 +12,9 @@
 
 inline namespace ORVANE_EDITION {
 
-Angle AngleForReference(Real app, Real aqq, Real aqp) {
+// Out of line, also where the doubles leave a case to it: inlined there, it
+// would give the common path a stack frame of its own.
+[[gnu::noinline]] Angle AngleForReference(Real app, Real aqq, Real aqp) {
     Real theta = (aqq - app) / (2 * aqp);
     // t = +-root - theta by the sign of theta, without a branch on it: the
     // sign is as likely one way as the other. root times +-1 is exact.
@@ -24,7 +26,7 @@ Angle AngleForReference(Real app, Real aqq, Real aqp) {
     return {t, c, s};
 }
 
-std::pair<Real, Real> DiagonalForReference(Real app, Real aqq, Real aqp, Real t) { return {Real(app - t * aqp), Real(aqq + t * aqp)}; }
+[[gnu::noinline]] std::pair<Real, Real> DiagonalForReference(Real app, Real aqq, Real aqp, Real t) { return {Real(app - t * aqp), Real(aqq + t * aqp)}; }
 
 #if ORVANE_VECTOR
 
@@ -39,6 +41,15 @@ namespace {
 // negative arguments, and with it a stack frame on every call. None is
 // negative here.
 inline double SquareRoot(double v) { return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(v), _mm_set_sd(v))); }
+
+// Zero, or within [2^-120, 2^120]: far inside the normal floats and Real48s,
+// where the roundings below hold; false for a NaN or an infinity.
+inline bool WellInside(double v) {
+    const double a = std::fabs(v);
+    return (a == 0) | ((a >= 0x1p-120) & (a <= 0x1p120));
+}
+
+constexpr double kSign[2] = {1.0, -1.0};
 
 #if !ORVANE_SOFT
 
@@ -71,16 +82,15 @@ double FromMidpoint(double d) {
 __attribute__((target("fma"), always_inline)) inline bool InDoubles(Float32x app, Float32x aqq, Float32x aqp, Angle& out) {
     const double a = app.Value(), b = aqq.Value(), y = aqp.Value();
     const double d = b - a, db = d - b;
-    const double q = d / (2 * y), aq = std::fabs(q);
+    const double q = d / (2 * y);
     // The tests are combined without branches: they all pass but for
     // a case in a few hundred, and their operands come late.
-    bool settled = (((b - (d - db)) + (-a - db)) == 0) & ((aq == 0) | ((aq >= 0x1p-120) & (aq <= 0x1p60)));
+    bool settled = (((b - (d - db)) + (-a - db)) == 0) & WellInside(q);
     const double theta = static_cast<float>(q);
     const double square = theta * theta;
     const double xh = 1 + square, xb = xh - 1, xl = (1 - (xh - xb)) + (square - xb);
     const double r = SquareRoot(xh);
     const double rl = (std::fma(-r, r, xh) + xl) / (2 * r);
-    static const double kSign[2] = {1.0, -1.0};
     const double te = ((r - std::fabs(theta)) + rl) * kSign[!(theta >= 0)];
     settled &= FromMidpoint(te) > (1 + square) * 0x1p-8 + 8;
     const float t = static_cast<float>(te);
@@ -98,10 +108,8 @@ __attribute__((target("fma"), always_inline)) inline bool InDoubles(Float32x app
 __attribute__((target("fma"), always_inline)) inline bool DiagonalInDoubles(Float32x app, Float32x aqq, Float32x aqp, Float32x t, std::pair<Real, Real>& out) {
     const double y = aqp.Value(), ty = t.Value();
     const double p = std::fma(-ty, y, app.Value()), q = std::fma(ty, y, aqq.Value());
-    const double ap = std::fabs(p), aq = std::fabs(q);
     out = {static_cast<float>(p), static_cast<float>(q)};
-    return (FromMidpoint(p) != 0) & (FromMidpoint(q) != 0) & ((ap == 0) | ((ap >= 0x1p-120) & (ap <= 0x1p120))) &
-           ((aq == 0) | ((aq >= 0x1p-120) & (aq <= 0x1p120)));
+    return (FromMidpoint(p) != 0) & (FromMidpoint(q) != 0) & WellInside(p) & WellInside(q);
 }
 
 #else
@@ -126,8 +134,8 @@ struct Rounding {
         if ((bits & 0x1FFF) == 0x1000 && !exact) [[unlikely]]
             up = away ? 1 : 0;
         bits = (bits + 0xFFF + up) & ~std::uint64_t{0x1FFF};
-        const double r = std::bit_cast<double>(bits), a = std::fabs(r);
-        settled &= (a == 0) | ((a >= 0x1p-120) & (a <= 0x1p120));
+        const double r = std::bit_cast<double>(bits);
+        settled &= WellInside(r);
         return r;
     }
     double Sum(double u, double v) {
@@ -154,7 +162,6 @@ struct Rounding {
 __attribute__((target("fma"), always_inline)) inline bool InDoubles(Real48 app, Real48 aqq, Real48 aqp, Angle& out) {
     Rounding r;
     const double theta = r.Quotient(r.Sum(Hold(aqq).value, -Hold(app).value), r.Product(2, Hold(aqp).value));
-    static const double kSign[2] = {1.0, -1.0};
     const double root = r.Root(r.Sum(r.Product(theta, theta), 1));
     const double t = r.Sum(r.Product(root, kSign[!(theta >= 0)]), -theta);
     const double c = r.Quotient(1, r.Root(r.Sum(r.Product(t, t), 1)));
@@ -172,24 +179,19 @@ __attribute__((target("fma"), always_inline)) inline bool DiagonalInDoubles(Real
 
 #endif
 
-// The rare rest, out of the way of the common path's registers and frame.
-[[gnu::noinline, gnu::cold]] Angle ReferenceForTheRest(Real app, Real aqq, Real aqp) { return AngleForReference(app, aqq, aqp); }
-
 // One call from the rotation.
 __attribute__((target("fma"))) Angle AngleForWithFma(Real app, Real aqq, Real aqp) {
     Angle angle;
     if (InDoubles(app, aqq, aqp, angle)) [[likely]]
         return angle;
-    return ReferenceForTheRest(app, aqq, aqp);
+    return AngleForReference(app, aqq, aqp);
 }
-
-[[gnu::noinline, gnu::cold]] std::pair<Real, Real> DiagonalForTheRest(Real app, Real aqq, Real aqp, Real t) { return DiagonalForReference(app, aqq, aqp, t); }
 
 __attribute__((target("fma"))) std::pair<Real, Real> DiagonalForWithFma(Real app, Real aqq, Real aqp, Real t) {
     std::pair<Real, Real> diagonal;
     if (DiagonalInDoubles(app, aqq, aqp, t, diagonal)) [[likely]]
         return diagonal;
-    return DiagonalForTheRest(app, aqq, aqp, t);
+    return DiagonalForReference(app, aqq, aqp, t);
 }
 
 // The test's way in, out of line.
