@@ -23,7 +23,8 @@ cd "$work"
 
 capture() { tmux capture-pane -p -t "$session"; }
 source "$here/tmux_new_session.sh"
-fail() { echo "FAIL: $*"; echo "---- screen:"; capture; echo "---- errors:"; cat errors 2>/dev/null; exit 1; }
+errors=errors  # the error output of the run under test
+fail() { echo "FAIL: $*"; echo "---- screen:"; capture; echo "---- errors:"; cat "$errors" 2>/dev/null; exit 1; }
 wait_for() {  # condition, seconds; false when the time runs out
     local deadline=$((SECONDS + ${2:-10}))
     until eval "$1"; do
@@ -49,13 +50,16 @@ refused() { capture | grep -qF "Impossible d'ouvrir l'"; }
 # keys to send before the window opens, one per argument. What is tested is
 # the loss of the display: a window the X server refused to open (seen once,
 # on a loaded machine, with nothing on the program's error output) is logged
-# with the server's state and the run starts again on a new server.
+# with the server's state and the run starts again on a new server. Each run
+# has an error output of its own: the one given up may still write to its
+# own as it ends (the sanitizers' summary at exit).
 run_until_window() {
     local attempt
     for attempt in 1 2 3; do
         tmux kill-session -t "$session" 2>/dev/null || true
+        errors="errors.$SECONDS.$attempt"
         new_session -d -s "$session" -x 80 -y 25 -c "$work" \
-            "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display '$exe' 2>errors; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 60"
+            "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display '$exe' 2>$errors; echo \"exit=\$?\"; stty -a | tr '\n' ' ' > stty.txt; sleep 60"
         wait_until "capture | grep -qF 'Appuyez sur une touche'"
         tmux send-keys -t "$session" x
         for keys in "$@"; do
@@ -82,7 +86,7 @@ lose_display() {
     wait_until "capture | grep -q '^exit='" 10
     capture | grep -qx "exit=3" || fail "exit code: $(capture | grep '^exit=')"
     ((SECONDS - started <= 5)) || fail "the end took $((SECONDS - started)) s"
-    [ "$(cat errors)" = "$(basename "$exe"): l'écran graphique a été perdu, fin du programme." ] || fail "the message"
+    [ "$(cat "$errors")" = "$(basename "$exe"): l'écran graphique a été perdu, fin du programme." ] || fail "the message"
     sleep 0.3
     grep -q " icanon " stty.txt || fail "terminal left in raw mode"
     grep -q " echo " stty.txt || fail "terminal echo not restored"
