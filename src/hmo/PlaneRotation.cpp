@@ -151,28 +151,44 @@ struct Avx2Rotation<Float32x> {
 // 40 bits gives the correctly rounded result unless hi lies exactly on a
 // 40-bit midpoint while the exact result is not hi (the 40-bit midpoints are
 // 53-bit numbers: the first rounding can bring a result onto one, never
-// across). A sum is told exact by its TwoSum remainder. A product of two
-// 40-bit significands is hardly ever exact in 53 bits, so a product on a
-// midpoint counts as inexact without computing its remainder. Such groups are
+// across). The second rounding is the hardware's own, on numbers built for
+// it (Round, Product), never a rule of ours on the bits. A sum is told exact
+// by its TwoSum remainder. A product of two 40-bit significands is hardly
+// ever exact in 53 bits, so a product on a midpoint counts as inexact
+// without computing its remainder. Such groups are
 // redone element by element, as is a group with an operand outside the range
 // where no result can leave the Real48 range (see Factor).
 template <>
 struct Avx2Rotation<HeldReal48> {
     [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
-    // hi to 40 bits, nearest, ties to even (a carry runs into the exponent);
-    // `unsettled` collects the lanes on a midpoint that `inexact` marks.
-    __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Round(__m256d hi, __m256i inexact, __m256i& unsettled) {
-        __m256i h = _mm256_castpd_si256(hi);
-        const __m256i onMidpoint = _mm256_cmpeq_epi64(_mm256_and_si256(h, _mm256_set1_epi64x(0x1FFF)), _mm256_set1_epi64x(0x1000));
-        unsettled = _mm256_or_si256(unsettled, _mm256_and_si256(onMidpoint, inexact));
-        const __m256i odd = _mm256_and_si256(_mm256_srli_epi64(h, 13), _mm256_set1_epi64x(1));
-        h = _mm256_add_epi64(h, _mm256_add_epi64(_mm256_set1_epi64x(0xFFF), odd));
-        return _mm256_castsi256_pd(_mm256_andnot_si256(_mm256_set1_epi64x(0x1FFF), h));
+    // Lanes of the 53-bit h on a 40-bit midpoint: the 13 bits dropped are 1
+    // then 0s.
+    __attribute__((target("avx2,fma"), always_inline)) static inline __m256i OnMidpoint(__m256d h) {
+        return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_castpd_si256(h), _mm256_set1_epi64x(0x1FFF)), _mm256_set1_epi64x(0x1000));
     }
 
+    // A sum hi to 40 bits, nearest, ties to even: added to 1.5 2^13 times
+    // hi's power of two, hi falls into a binade whose last bit is its own
+    // 40th, and the hardware's rounding does the rest; taking that number
+    // off again is exact. An exact sum may be a true tie, so `unsettled`
+    // collects only the lanes on a midpoint that `inexact` marks.
+    __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Round(__m256d hi, __m256i inexact, __m256i& unsettled) {
+        unsettled = _mm256_or_si256(unsettled, _mm256_and_si256(OnMidpoint(hi), inexact));
+        const __m256i power = _mm256_and_si256(_mm256_castpd_si256(hi), _mm256_set1_epi64x(0x7FF0000000000000));
+        const __m256d shift = _mm256_castsi256_pd(_mm256_add_epi64(power, _mm256_set1_epi64x(std::int64_t{13} << 52 | std::int64_t{1} << 51)));
+        return _mm256_sub_pd(_mm256_add_pd(hi, shift), shift);
+    }
+
+    // A product hi to 40 bits, nearest (Veltkamp's split with 2^13 + 1,
+    // kept from being fused into an FMA): a product on a midpoint is
+    // counted as inexact, so the ties' rounding never counts.
     __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Product(__m256d a, __m256d b, __m256i& unsettled) {
-        return Round(_mm256_mul_pd(a, b), _mm256_set1_epi64x(-1), unsettled);
+        const __m256d hi = _mm256_mul_pd(a, b);
+        unsettled = _mm256_or_si256(unsettled, OnMidpoint(hi));
+        __m256d split = _mm256_mul_pd(hi, _mm256_set1_pd(8193.0));
+        asm("" : "+x"(split));
+        return _mm256_add_pd(split, _mm256_sub_pd(hi, split));
     }
 
     __attribute__((target("avx2,fma"), always_inline)) static inline __m256d Sum(__m256d a, __m256d b, __m256i& unsettled) {
