@@ -11,6 +11,7 @@
 #endif
 
 #include "common/Edition.h"
+#include "common/FloatingFlags.h"
 #include "hmo/HeldReal.h"
 #include "hmo/PlaneRotation.h"
 #include "hmo/RotationScalars.h"
@@ -432,8 +433,8 @@ private:
 // element a rotation or a search reads lies along one contiguous row.
 class Rotator {
 public:
-    Rotator(const SecularMatrix& matrix, JacobiResult& result)
-        : n_(matrix.Order), a_(Size(n_) * Size(n_) + kPadding, Hold(Real(0))), v_(Size(n_) * Size(n_), Hold(Real(0))), result_(result) {
+    Rotator(const SecularMatrix& matrix, JacobiResult& result, Range range)
+        : n_(matrix.Order), a_(Size(n_) * Size(n_) + kPadding, Hold(Real(0))), v_(Size(n_) * Size(n_), Hold(Real(0))), result_(result), range_(range) {
         for (std::size_t i = 0; i < v_.size(); ++i) a_[i] = Hold(matrix.Elements[i]);
         for (int r = 2; r <= n_; ++r)
             for (int c = 1; c < r; ++c) A(c, r) = A(r, c);
@@ -458,7 +459,7 @@ public:
         // The orbitals take the previous rotation here: that work waits on
         // nothing and fills the time the scalars above take to come out.
         TurnOrbitals();
-        RotatePairMirrored(&A(p, 1), &A(q, 1), n_, c, s, &A(1, p), &A(1, q), n_);
+        RotatePairMirrored(&A(p, 1), &A(q, 1), n_, c, s, &A(1, p), &A(1, q), n_, range_);
         const auto [newP, newQ] = DiagonalFor(pp, qq, y, t);
         A(p, p) = Hold(newP);
         A(q, q) = Hold(newQ);
@@ -489,7 +490,7 @@ private:
 
     void TurnOrbitals() {
         if (!waiting_) return;
-        RotatePair(&V(1, waiting_->p), &V(1, waiting_->q), n_, waiting_->c, waiting_->s);
+        RotatePair(&V(1, waiting_->p), &V(1, waiting_->q), n_, waiting_->c, waiting_->s, range_);
         waiting_.reset();
     }
 
@@ -497,6 +498,7 @@ private:
     std::vector<Held> a_;
     std::vector<Held> v_;
     JacobiResult& result_;
+    Range range_;
     std::optional<Turn> waiting_;
 };
 
@@ -624,7 +626,17 @@ private:
 
 }  // namespace
 
-JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots, int maxPasses) {
+namespace {
+
+bool AllFinite(const std::vector<Real>& block) {
+    for (const Real& x : block)
+        if (!std::isfinite(Wide(x))) return false;
+    return true;
+}
+
+bool AllFinite(const JacobiResult& result) { return AllFinite(result.a) && AllFinite(result.v); }
+
+JacobiResult Run(const SecularMatrix& matrix, PivotSearch search, bool keepPivots, int maxPasses, Range range) {
     JacobiResult result;
     result.order = matrix.Order;
     // One pass: false when it finds nothing to remove.
@@ -644,11 +656,11 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
         ReferenceRotator rotator(matrix, result);
         run([&](int& p, int& q) { return FullScan(rotator, p, q) && (rotator.Rotate(p, q), true); });
     } else if (search == PivotSearch::FullScan) {
-        Rotator rotator(matrix, result);
+        Rotator rotator(matrix, result, range);
         run([&](int& p, int& q) { return FullScan(rotator, p, q) && (rotator.Rotate(p, q), true); });
         rotator.Finish();
     } else {
-        Rotator rotator(matrix, result);
+        Rotator rotator(matrix, result, range);
         ColumnMaxima maxima(rotator);
         run([&](int& p, int& q) {
             if (!maxima.Find(p, q)) return false;
@@ -661,16 +673,22 @@ JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool kee
     return result;
 }
 
-namespace {
-
-bool AllFinite(const JacobiResult& result) {
-    for (const std::vector<Real>* block : {&result.a, &result.v})
-        for (const Real& x : *block)
-            if (!std::isfinite(Wide(x))) return false;
-    return true;
-}
-
 }  // namespace
+
+JacobiResult RunJacobi(const SecularMatrix& matrix, PivotSearch search, bool keepPivots, int maxPasses) {
+    // orvane's vector rotations first run without testing the range of each
+    // group, from a matrix of finite values, and the run counts if no flag
+    // says that an extreme value came up.
+    const bool watch = search != PivotSearch::Reference && RangeCanBeWatched();
+    if (watch && AllFinite(matrix.Elements)) {
+        const FloatingFlags flags;
+        JacobiResult watched = Run(matrix, search, keepPivots, maxPasses, Range::Watched);
+        if (!flags.Raised()) return watched;
+    }
+    JacobiResult result = Run(matrix, search, keepPivots, maxPasses, Range::Checked);
+    result.checkedAgain = watch;
+    return result;
+}
 
 Diagonalisation SecularMatrix::Diagonalise(Molecule& molecule, int maxPasses) const {
     const JacobiResult result = RunJacobi(*this, PivotSearch::ColumnMaxima, false, maxPasses);

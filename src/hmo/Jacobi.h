@@ -32,6 +32,10 @@ struct JacobiResult {
     int passes = 0;       // including the last pass, which finds nothing to remove
     bool converged = true;  // false when the pass limit came first
     std::vector<std::pair<int, int>> pivots;  // (p, q) of each rotation, when asked for
+    // orvane: the run was made again with the range of every group of the
+    // vector rotations tested, an extreme value having raised a flag (or
+    // the matrix holding one that is not finite).
+    bool checkedAgain = false;
 
     const Real& A(int r, int c) const { return a[static_cast<std::size_t>((r - 1) * order + (c - 1))]; }
     const Real& V(int r, int c) const { return v[static_cast<std::size_t>((c - 1) * order + (r - 1))]; }

@@ -90,7 +90,10 @@ struct Avx2Rotation;
 // [2^-30, 2] in magnitude and the elements zero or within [2^-50, 2^60],
 // every nonzero product is a multiple of 2^-126 below 2^62, so the value
 // cannot leave the normal floats: only the midpoints need checking. Groups
-// that fail either test are redone in extended precision.
+// that fail either test are redone in extended precision. Watched, the range
+// is not tested: with finite elements, a value outside the normal floats is
+// one whose conversion raises the underflow or overflow flag, or else one
+// the float holds exactly, as extended precision rounds it too.
 template <>
 struct Avx2Rotation<Float32x> {
     [[maybe_unused]] static inline const bool kAvailable = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -132,6 +135,7 @@ struct Avx2Rotation<Float32x> {
 
     // The four elements at x and y rotated into u and w; false, and nothing
     // computed that counts, when the group must be redone element by element.
+    template <Range kRange>
     __attribute__((target("avx2,fma"), always_inline)) static inline bool Group(const Float32x* x, const Float32x* y, __m256d vc, __m256d vs, Lanes& u, Lanes& w) {
         const __m128 x4 = LoadBytes<__m128>(x), y4 = LoadBytes<__m128>(y);
         const __m256d xd = _mm256_cvtps_pd(x4), yd = _mm256_cvtps_pd(y4);
@@ -139,7 +143,8 @@ struct Avx2Rotation<Float32x> {
         // value rounded once to a double.
         const __m256d ud = _mm256_fmsub_pd(vc, xd, _mm256_mul_pd(vs, yd));
         const __m256d wd = _mm256_fmadd_pd(vs, xd, _mm256_mul_pd(vc, yd));
-        const __m256i flags = _mm256_or_si256(_mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))), OnMidpoint(ud, wd));
+        __m256i flags = OnMidpoint(ud, wd);
+        if constexpr (kRange == Range::Checked) flags = _mm256_or_si256(flags, _mm256_castps_si256(OutOfRange(_mm256_set_m128(y4, x4))));
         u = _mm256_cvtpd_ps(ud);
         w = _mm256_cvtpd_ps(wd);
         return _mm256_testz_si256(flags, flags) != 0;
@@ -226,6 +231,9 @@ struct Avx2Rotation<HeldReal48> {
         return a == 0 || (a >= 0x1p-30 && a <= 2.0);
     }
 
+    // The range is always tested: no flag tells when a Real48 would leave
+    // its range.
+    template <Range>
     __attribute__((target("avx2,fma"), always_inline)) static inline bool Group(const HeldReal48* x, const HeldReal48* y, __m256d vc, __m256d vs, Lanes& u, Lanes& w) {
         const __m256d negate = _mm256_castsi256_pd(_mm256_set1_epi64x(std::int64_t{1} << 63));
         const __m256d xd = LoadBytes<__m256d>(x), yd = LoadBytes<__m256d>(y);
@@ -241,7 +249,7 @@ template <class H>
 struct Avx2Loops {
     using Kernel = Avx2Rotation<H>;
 
-    template <bool kMirror>
+    template <bool kMirror, Range kRange>
     __attribute__((target("avx2,fma"))) static void Rotate(H* x, H* y, int n, Real c, Real s, Columns<H> to) {
         double wc, ws;
         int i = 0;
@@ -249,7 +257,7 @@ struct Avx2Loops {
             const __m256d vc = _mm256_set1_pd(wc), vs = _mm256_set1_pd(ws);
             for (; i + 4 <= n; i += 4) {
                 typename Kernel::Lanes u, w;
-                if (!Kernel::Group(x + i, y + i, vc, vs, u, w)) [[unlikely]] {
+                if (!Kernel::template Group<kRange>(x + i, y + i, vc, vs, u, w)) [[unlikely]] {
                     ElementwiseAside(x + i, y + i, 4, c, s);
                     if constexpr (kMirror) Mirror(x, y, i, i + 4, to.x, to.y, to.stride);
                 } else {
@@ -273,16 +281,30 @@ struct Avx2Loops {
 
 void RotatePairElementwise(Real* x, Real* y, int n, Real c, Real s) { Elementwise(x, y, n, c, s); }
 
-void RotatePair(Held* x, Held* y, int n, Real c, Real s) {
+bool RangeCanBeWatched() {
+#if ORVANE_VECTOR && !ORVANE_SOFT
+    return Avx2Rotation<Held>::kAvailable;
+#else
+    return false;
+#endif
+}
+
+void RotatePair(Held* x, Held* y, int n, Real c, Real s, [[maybe_unused]] Range range) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::Rotate<false>(x, y, n, c, s, {});
+    if (Avx2Rotation<Held>::kAvailable) {
+        if (range == Range::Watched) return Avx2Loops<Held>::Rotate<false, Range::Watched>(x, y, n, c, s, {});
+        return Avx2Loops<Held>::Rotate<false, Range::Checked>(x, y, n, c, s, {});
+    }
 #endif
     Elementwise(x, y, n, c, s);
 }
 
-void RotatePairMirrored(Held* x, Held* y, int n, Real c, Real s, Held* xColumn, Held* yColumn, int stride) {
+void RotatePairMirrored(Held* x, Held* y, int n, Real c, Real s, Held* xColumn, Held* yColumn, int stride, [[maybe_unused]] Range range) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::Rotate<true>(x, y, n, c, s, {xColumn, yColumn, stride});
+    if (Avx2Rotation<Held>::kAvailable) {
+        if (range == Range::Watched) return Avx2Loops<Held>::Rotate<true, Range::Watched>(x, y, n, c, s, {xColumn, yColumn, stride});
+        return Avx2Loops<Held>::Rotate<true, Range::Checked>(x, y, n, c, s, {xColumn, yColumn, stride});
+    }
 #endif
     Elementwise(x, y, n, c, s);
     Mirror(x, y, 0, n, xColumn, yColumn, stride);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "common/FloatingFlags.h"
 #include "hmo/DiagonalisationScreen.h"
 #include "hmo/Jacobi.h"
 #include "hmo/PlaneRotation.h"
@@ -48,8 +49,16 @@ void ExpectSameAsElementwise(const std::vector<Real>& x0, const std::vector<Real
     }
     // The mirrored rotation, into columns of stride 3 between other values.
     std::vector<Held> mirX = fastX, mirY = fastY, columnX(3 * x0.size(), Hold(Real(7))), columnY(3 * x0.size(), Hold(Real(7)));
+    std::vector<Held> watchedX = fastX, watchedY = fastY;
     RotatePair(fastX.data(), fastY.data(), n, c, s);
     RotatePairMirrored(mirX.data(), mirY.data(), n, c, s, columnX.data() + 1, columnY.data() + 1, 3);
+    // Watched, the rotation is the same unless it raised a flag.
+    bool raised = false;
+    {
+        const FloatingFlags flags;
+        RotatePair(watchedX.data(), watchedY.data(), n, c, s, Range::Watched);
+        raised = flags.Raised();
+    }
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const auto why = [&] { return "x " + std::to_string(D(x0[k])) + " y " + std::to_string(D(y0[k])) + " c " + std::to_string(D(c)) + " s " + std::to_string(D(s)); };
@@ -60,8 +69,34 @@ void ExpectSameAsElementwise(const std::vector<Real>& x0, const std::vector<Real
         ASSERT_EQ(Bits(Unhold(columnX[3 * k + 1])), Bits(refX[k])) << "column " << why();
         ASSERT_EQ(Bits(Unhold(columnY[3 * k + 1])), Bits(refY[k])) << "column " << why();
         for (std::size_t other : {3 * k, 3 * k + 2}) ASSERT_EQ(D(Unhold(columnX[other])) + D(Unhold(columnY[other])), 14.0);
+        if (!raised) {
+            ASSERT_EQ(Bits(Unhold(watchedX[k])), Bits(refX[k])) << "watched " << why();
+            ASSERT_EQ(Bits(Unhold(watchedY[k])), Bits(refY[k])) << "watched " << why();
+        }
     }
 }
+
+#if !ORVANE_SOFT
+// Watched, the vector path leaves out its range test, and an underflow it
+// then gets wrong raises the flag that has the caller do its work again.
+// Here c x - s y lies 2^-180 below the midpoint between two subnormal
+// floats: extended precision holds it and rounds down, while its double is
+// the midpoint itself, whose tie goes up.
+TEST(PlaneRotation, WatchedAnUnderflowGoneWrongRaisesItsFlag) {
+    if (!RangeCanBeWatched()) GTEST_SKIP() << "no vector path to watch";
+    const float c = 0x1.006d38p-4f, x = 0x1.ff285cp-126f, s = 0x1.008p-24f, y = 0x1p-149f;
+    std::vector<Real> refX(4, x), refY(4, y);  // one whole group
+    RotatePairElementwise(refX.data(), refY.data(), 4, c, s);
+    std::vector<Held> checkedX(4, Hold(Real(x))), checkedY(4, Hold(Real(y)));
+    std::vector<Held> watchedX = checkedX, watchedY = checkedY;
+    RotatePair(checkedX.data(), checkedY.data(), 4, c, s, Range::Checked);
+    const FloatingFlags flags;
+    RotatePair(watchedX.data(), watchedY.data(), 4, c, s, Range::Watched);
+    EXPECT_TRUE(flags.Raised());
+    EXPECT_EQ(Bits(Unhold(checkedX[0])), Bits(refX[0]));
+    EXPECT_NE(Bits(Unhold(watchedX[0])), Bits(refX[0]));
+}
+#endif
 
 #if !ORVANE_SOFT
 TEST(PlaneRotation, RandomValuesOfEveryScaleAsElementwise) {
@@ -536,11 +571,19 @@ SecularMatrix RandomMatrix(std::mt19937& random, int n) {
 // Both searches of the program against the method run literally (the lower
 // triangle, element by element): the same pivots in the same order, and the
 // same bits in the diagonal, the lower triangle and the vectors.
-void ExpectSameRun(const SecularMatrix& matrix, const std::string& what) {
+// orvane's first run, which watches the flags instead of testing the range
+// of every group, stands for ordinary molecules; a matrix with extreme
+// values may have it made again with the range tested, which `checkedAgain`
+// counts.
+void ExpectSameRun(const SecularMatrix& matrix, const std::string& what, int* checkedAgain = nullptr) {
     const JacobiResult reference = RunJacobi(matrix, PivotSearch::Reference, true);
     for (PivotSearch search : {PivotSearch::FullScan, PivotSearch::ColumnMaxima}) {
         const JacobiResult r = RunJacobi(matrix, search, true);
         const std::string where = what + (search == PivotSearch::FullScan ? " full scan" : " column maxima");
+        if (checkedAgain == nullptr)
+            ASSERT_FALSE(r.checkedAgain) << where;
+        else
+            *checkedAgain += r.checkedAgain ? 1 : 0;
         ASSERT_EQ(reference.passes, r.passes) << where;
         ASSERT_EQ(reference.pivots, r.pivots) << where;
         for (int row = 1; row <= matrix.Order; ++row)
@@ -558,6 +601,34 @@ TEST(Jacobi, TheFastPathsMatchTheReferenceOnRandomMolecules) {
         if (HasFatalFailure()) return;
     }
 }
+
+#if !ORVANE_SOFT
+// Random molecules with a few subnormal, tiny or huge elements, and with
+// values that overflow on the first rotations: orvane's watched run sees
+// most of them, and the run made again is the reference's.
+TEST(Jacobi, ExtremeValuesMatchTheReferenceThroughTheRangeTestedRun) {
+    std::mt19937 random(1224);
+    std::uniform_int_distribution<int> size(3, 30);
+    const float kinds[] = {1e-39f, -3e-42f, 1e-30f, 2e38f, -3e38f};
+    int checkedAgain = 0;
+    constexpr int kTrials = 60;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const int n = size(random);
+        SecularMatrix matrix = RandomMatrix(random, n);
+        const float v = kinds[trial % 5];
+        std::uniform_int_distribution<int> at(1, n);
+        for (int k = 0; k < 3; ++k) {
+            const int i = at(random), j = at(random);
+            matrix.At(i, j) = matrix.At(j, i) = Real(v);
+        }
+        ExpectSameRun(matrix, "trial " + std::to_string(trial) + " n=" + std::to_string(n), &checkedAgain);
+        if (HasFatalFailure()) return;
+    }
+    // Two runs a trial; the 1e-30 trials need no second run.
+    if (RangeCanBeWatched()) EXPECT_GT(checkedAgain, kTrials);
+    else EXPECT_EQ(checkedAgain, 0);
+}
+#endif
 
 SecularMatrix ExampleMatrix(const std::string& name) {
     std::ifstream in(std::filesystem::path(ORVANE_EXAMPLES_DIR) / (name + ".MOL"), std::ios::binary);
