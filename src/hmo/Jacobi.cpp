@@ -1,5 +1,6 @@
 #include "hmo/Jacobi.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,22 @@ __attribute__((target("avx2"), always_inline)) inline void StoreLanes(void* p, V
     std::memcpy(p, &v, sizeof v);
 }
 
+// The numbers 0, 1, 2 ... as 32-bit and 64-bit lanes: the lanes' own
+// indices or columns from i on are one load from entry i, which folds into
+// the instruction using them, where adding i to 0, 1, 2 ... would take three.
+// Past the table the searches go element by element.
+constexpr int kIndexed = 128;
+template <class Lane>
+constexpr std::array<Lane, kIndexed + 8> Iota() {
+    std::array<Lane, kIndexed + 8> lanes{};
+    for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = static_cast<Lane>(i);
+    return lanes;
+}
+alignas(32) constexpr std::array<std::int32_t, kIndexed + 8> kIota32 = Iota<std::int32_t>();
+alignas(32) constexpr std::array<std::int64_t, kIndexed + 8> kIota64 = Iota<std::int64_t>();
+__attribute__((target("avx2"), always_inline)) inline __m256i Indices32(int i) { return LoadLanes<__m256i>(&kIota32[static_cast<std::size_t>(i)]); }
+__attribute__((target("avx2"), always_inline)) inline __m256i Indices64(int i) { return LoadLanes<__m256i>(&kIota64[static_cast<std::size_t>(i)]); }
+
 // Walks [0, n), n >= kLanes, a group of kLanes elements at a time: step(0,
 // i) and step(1, i) in turn, so that two sets of lanes do not wait on one
 // another, and the last kLanes elements as one group overlapping the one
@@ -129,7 +146,7 @@ struct Avx2Search<float> {
     // smallest index.
     __attribute__((target("avx2"))) static std::pair<float, int> Largest(const void* values, int n) {
         const auto* v = static_cast<const unsigned char*>(values);
-        if (n < 8) {
+        if (n < 8 || n > kIndexed) {
             float best = 0.0f;
             int where = -1;
             for (int i = 0; i < n; ++i) {
@@ -143,14 +160,13 @@ struct Avx2Search<float> {
             return {best, where};
         }
         const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         __m256 largest[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
-        __m256 where[2] = {_mm256_castsi256_ps(_mm256_set1_epi32(-1)), _mm256_castsi256_ps(_mm256_set1_epi32(-1))};
+        __m256i where[2] = {_mm256_set1_epi32(-1), _mm256_set1_epi32(-1)};
         InGroups<8>(n, [&](int set, int i) __attribute__((target("avx2"), always_inline)) {
             const __m256 k = _mm256_and_ps(LoadLanes<__m256>(v + 4 * i), magnitude);
-            const __m256 larger = _mm256_cmp_ps(k, largest[set], _CMP_GT_OQ);  // false for a NaN
-            largest[set] = _mm256_blendv_ps(largest[set], k, larger);
-            where[set] = _mm256_blendv_ps(where[set], _mm256_castsi256_ps(_mm256_add_epi32(lanes, _mm256_set1_epi32(i))), larger);
+            const __m256i larger = _mm256_castps_si256(_mm256_cmp_ps(k, largest[set], _CMP_GT_OQ));  // false for a NaN
+            largest[set] = _mm256_max_ps(k, largest[set]);  // the second operand, largest, for a NaN
+            where[set] = _mm256_blendv_epi8(where[set], Indices32(i), larger);
         });
         const __m256 both = _mm256_max_ps(largest[0], largest[1]);
         __m128 half = _mm_max_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
@@ -160,8 +176,8 @@ struct Avx2Search<float> {
         if (!(best > 0.0f)) return {0.0f, -1};
         const __m256 wanted = _mm256_set1_ps(best);
         const __m256i none = _mm256_set1_epi32(0x7FFFFFFF);
-        const auto holding = [&](__m256 b, __m256 at) __attribute__((target("avx2"), always_inline)) {
-            return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(none), at, _mm256_cmp_ps(b, wanted, _CMP_EQ_OQ)));
+        const auto holding = [&](__m256 b, __m256i at) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_blendv_epi8(none, at, _mm256_castps_si256(_mm256_cmp_ps(b, wanted, _CMP_EQ_OQ)));
         };
         const __m256i first = _mm256_min_epi32(holding(largest[0], where[0]), holding(largest[1], where[1]));
         __m128i low = _mm_min_epi32(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1));
@@ -172,9 +188,7 @@ struct Avx2Search<float> {
 
     // Columns col .. col + 7, and those of them live after a rotation on
     // (p, q): left of q and not p.
-    __attribute__((target("avx2"), always_inline)) static inline __m256i Columns(int col) {
-        return _mm256_add_epi32(_mm256_set1_epi32(col), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Columns(int col) { return Indices32(col); }
     __attribute__((target("avx2"), always_inline)) static inline __m256i Live(__m256i columns, __m256i vp, __m256i vq) {
         return _mm256_andnot_si256(_mm256_cmpeq_epi32(columns, vp), _mm256_cmpgt_epi32(vq, columns));
     }
@@ -247,7 +261,7 @@ struct Avx2Search<std::uint64_t> {
     // it first met it.
     template <class Element>
     __attribute__((target("avx2"))) static std::pair<std::uint64_t, int> Largest(const Element* v, int n) {
-        if (n < 4) {
+        if (n < 4 || n > kIndexed) {
             std::uint64_t best = 0;
             int where = -1;
             for (int i = 0; i < n; ++i)
@@ -257,14 +271,13 @@ struct Avx2Search<std::uint64_t> {
                 }
             return {best, where};
         }
-        const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
         __m256i largest[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
         __m256i where[2] = {_mm256_set1_epi64x(-1), _mm256_set1_epi64x(-1)};
         InGroups<4>(n, [&](int set, int i) __attribute__((target("avx2"), always_inline)) {
             const __m256i k = Keys(v + i);
             const __m256i larger = _mm256_cmpgt_epi64(k, largest[set]);
             largest[set] = _mm256_blendv_epi8(largest[set], k, larger);
-            where[set] = _mm256_blendv_epi8(where[set], _mm256_add_epi64(lanes, _mm256_set1_epi64x(i)), larger);
+            where[set] = _mm256_blendv_epi8(where[set], Indices64(i), larger);
         });
         std::uint64_t keys[8];
         std::int64_t at[8];
@@ -281,9 +294,7 @@ struct Avx2Search<std::uint64_t> {
     }
 
     // As for floats, four columns at a time.
-    __attribute__((target("avx2"), always_inline)) static inline __m256i Columns(int col) {
-        return _mm256_add_epi64(_mm256_set1_epi64x(col), _mm256_setr_epi64x(0, 1, 2, 3));
-    }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Columns(int col) { return Indices64(col); }
     __attribute__((target("avx2"), always_inline)) static inline __m256i Live(__m256i columns, __m256i vp, __m256i vq) {
         return _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
     }
@@ -535,7 +546,7 @@ public:
         const Held* rowQ = &r_.A(q, 1);
         // Rows p (only left of p) and q changed in the columns left of q.
 #if ORVANE_VECTOR
-        if (Search::kAvx2 && n >= Search::kLanes) {
+        if (Search::kAvx2 && n >= Search::kLanes && n <= kIndexed) {
             // Whole groups of lanes without a branch per column (KeepAll).
             // A column whose maximum shrank holds a lower bound of its new
             // maximum, so the next pick among all columns can go first; the
