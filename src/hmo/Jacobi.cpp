@@ -87,6 +87,10 @@ struct PlainSearch {
 template <class Key>
 struct Avx2Search;
 
+// Where a group of columns lies after a rotation on (p, q): wholly left of
+// p, wholly between p and q, or anywhere, its lanes then masked one by one.
+enum class Span { LeftOfP, Between, Any };
+
 template <class Vector>
 __attribute__((target("avx2"), always_inline)) inline Vector LoadLanes(const void* p) {
     Vector v;
@@ -197,19 +201,27 @@ struct Avx2Search<float> {
     // whose maximum stood in row p or q, or whose maximum is not above its
     // new element in row q or (left of p) row p. The keys compare as
     // integers, which puts a NaN above every number: such a column is passed
-    // on, and Keep never lets a NaN take the maximum.
+    // on, and Keep never lets a NaN take the maximum. A group wholly left of
+    // p or between p and q needs no mask.
+    template <Span kSpan>
     __attribute__((target("avx2"), always_inline)) static inline bool MayChange(const float* best, const int* where, const Float32x* rowP, const Float32x* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi32(p), vq = _mm256_set1_epi32(q);
-        const __m256i columns = Columns(col);
-        const __m256i live = Live(columns, vp, vq);
         const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
-        const __m256i kp = _mm256_and_si256(_mm256_and_si256(LoadLanes<__m256i>(rowP + col - 1), magnitude), _mm256_cmpgt_epi32(vp, columns));
-        const __m256i kq = _mm256_and_si256(LoadLanes<__m256i>(rowQ + col - 1), magnitude);
-        const __m256i stays = _mm256_cmpgt_epi32(LoadLanes<__m256i>(best), _mm256_max_epi32(kp, kq));
+        __m256i k = _mm256_and_si256(LoadLanes<__m256i>(rowQ + col - 1), magnitude);
+        __m256i live = _mm256_set1_epi32(-1);
+        if constexpr (kSpan != Span::Between) {
+            __m256i kp = _mm256_and_si256(LoadLanes<__m256i>(rowP + col - 1), magnitude);
+            if constexpr (kSpan == Span::Any) {
+                const __m256i columns = Columns(col);
+                live = Live(columns, vp, vq);
+                kp = _mm256_and_si256(kp, _mm256_cmpgt_epi32(vp, columns));
+            }
+            k = _mm256_max_epi32(kp, k);
+        }
+        const __m256i stays = _mm256_cmpgt_epi32(LoadLanes<__m256i>(best), k);
         const __m256i w = LoadLanes<__m256i>(where);
         const __m256i moved = _mm256_or_si256(_mm256_cmpeq_epi32(w, vp), _mm256_cmpeq_epi32(w, vq));
-        const __m256i may = _mm256_andnot_si256(_mm256_andnot_si256(moved, stays), live);
-        return _mm256_testz_si256(may, may) == 0;
+        return _mm256_testc_si256(_mm256_andnot_si256(moved, stays), live) == 0;
     }
 
     // Columns col .. col + 7 after a rotation on (p, q), as far as they lie
@@ -298,17 +310,24 @@ struct Avx2Search<std::uint64_t> {
     __attribute__((target("avx2"), always_inline)) static inline __m256i Live(__m256i columns, __m256i vp, __m256i vq) {
         return _mm256_andnot_si256(_mm256_cmpeq_epi64(columns, vp), _mm256_cmpgt_epi64(vq, columns));
     }
+    template <Span kSpan>
     __attribute__((target("avx2"), always_inline)) static inline bool MayChange(const std::uint64_t* best, const int* where, const HeldReal48* rowP, const HeldReal48* rowQ, int col, int p, int q) {
         const __m256i vp = _mm256_set1_epi64x(p), vq = _mm256_set1_epi64x(q);
-        const __m256i columns = Columns(col);
-        const __m256i live = Live(columns, vp, vq);
         const __m256i old = LoadLanes<__m256i>(best);
-        const __m256i kp = _mm256_and_si256(Keys(rowP + col - 1), _mm256_cmpgt_epi64(vp, columns));
-        const __m256i stays = _mm256_and_si256(_mm256_cmpgt_epi64(old, kp), _mm256_cmpgt_epi64(old, Keys(rowQ + col - 1)));
+        __m256i stays = _mm256_cmpgt_epi64(old, Keys(rowQ + col - 1));
+        __m256i live = _mm256_set1_epi64x(-1);
+        if constexpr (kSpan != Span::Between) {
+            __m256i kp = Keys(rowP + col - 1);
+            if constexpr (kSpan == Span::Any) {
+                const __m256i columns = Columns(col);
+                live = Live(columns, vp, vq);
+                kp = _mm256_and_si256(kp, _mm256_cmpgt_epi64(vp, columns));
+            }
+            stays = _mm256_and_si256(stays, _mm256_cmpgt_epi64(old, kp));
+        }
         const __m256i w = _mm256_cvtepi32_epi64(LoadLanes<__m128i>(where));
         const __m256i moved = _mm256_or_si256(_mm256_cmpeq_epi64(w, vp), _mm256_cmpeq_epi64(w, vq));
-        const __m256i may = _mm256_andnot_si256(_mm256_andnot_si256(moved, stays), live);
-        return _mm256_testz_si256(may, may) == 0;
+        return _mm256_testc_si256(_mm256_andnot_si256(moved, stays), live) == 0;
     }
 
     // As for floats, four columns at a time; the rows held as 32-bit
@@ -348,15 +367,22 @@ template <class Key, class H>
 __attribute__((target("avx2"))) std::size_t KeepAll(Key* best, int* where, const H* rowP, const H* rowQ, int p, int q, int* groups, int* shrank) {
     constexpr int kLanes = Avx2Search<Key>::kLanes;
     int changing = 0;
-    for (int col = 1; col < q; col += kLanes) {
+    const auto check = [&]<Span kSpan>(std::integral_constant<Span, kSpan>, int col) __attribute__((target("avx2"), always_inline)) {
         groups[changing] = col;
-        changing += Avx2Search<Key>::MayChange(best + col, where + col, rowP, rowQ, col, p, q) ? 1 : 0;
-    }
+        changing += Avx2Search<Key>::template MayChange<kSpan>(best + col, where + col, rowP, rowQ, col, p, q) ? 1 : 0;
+    };
+    // The group holding column p, and the last one, reaching past q - 1,
+    // are masked.
+    int col = 1;
+    for (; col + kLanes <= p; col += kLanes) check(std::integral_constant<Span, Span::LeftOfP>{}, col);
+    check(std::integral_constant<Span, Span::Any>{}, col);
+    for (col += kLanes; col + kLanes <= q; col += kLanes) check(std::integral_constant<Span, Span::Between>{}, col);
+    if (col < q) check(std::integral_constant<Span, Span::Any>{}, col);
     std::size_t count = 0;
     for (int k = 0; k < changing; ++k) {
-        const int col = groups[k];
-        unsigned lanes = Avx2Search<Key>::Keep(best + col, where + col, rowP, rowQ, col, p, q);
-        for (; lanes != 0; lanes &= lanes - 1) shrank[count++] = col + __builtin_ctz(lanes);
+        const int first = groups[k];
+        unsigned lanes = Avx2Search<Key>::Keep(best + first, where + first, rowP, rowQ, first, p, q);
+        for (; lanes != 0; lanes &= lanes - 1) shrank[count++] = first + __builtin_ctz(lanes);
     }
     return count;
 }
