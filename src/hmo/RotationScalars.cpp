@@ -71,12 +71,14 @@ double FromMidpoint(double d) {
 //   a float, unless exact, lies further than half a double's last bit from
 //   any such midpoint: both give the float nearest the exact quotient.
 // - t: root is taken to about 100 bits (1 + theta^2 split exactly, the
-//   square root of its high part corrected by its FMA residual). Extended
+//   square root of its high part corrected by its FMA residual over twice
+//   the root, the latter within 2^-51 of itself). Extended
 //   precision's t lies within 2^-62 root of the exact one, this one within
 //   2^-51 |t|: with no midpoint that near, both round to the same float.
 //   In units of t's last bit the two errors stay below 2^-8 (1 + theta^2)
 //   + 4, as root / |t| = root (root + |theta|) < 2 (1 + theta^2).
-// - c: within 3 of its last bits here, 2^-62 c there.
+// - c: within 4 of its last bits here (the rounded sum, square root,
+//   reciprocal and product), 2^-62 c there.
 // - s: t c is exact in double as in extended precision; rounded once.
 // True, with the angle in `out`, when settled.
 __attribute__((target("fma"), always_inline)) inline bool InDoubles(Float32x app, Float32x aqq, Float32x aqp, Angle& out) {
@@ -89,12 +91,18 @@ __attribute__((target("fma"), always_inline)) inline bool InDoubles(Float32x app
     const double theta = static_cast<float>(q);
     const double square = theta * theta;
     const double xh = 1 + square, xb = xh - 1, xl = (1 - (xh - xb)) + (square - xb);
+    // The correction's 1 / 2r as r / 2 xh: the division runs beside the
+    // square root instead of after it.
+    const double half = 0.5 / xh;
     const double r = SquareRoot(xh);
-    const double rl = (std::fma(-r, r, xh) + xl) / (2 * r);
+    const double rl = (std::fma(-r, r, xh) + xl) * (r * half);
     const double te = ((r - std::fabs(theta)) + rl) * kSign[!(theta >= 0)];
     settled &= FromMidpoint(te) > (1 + square) * 0x1p-8 + 8;
     const float t = static_cast<float>(te);
-    const double ce = 1 / SquareRoot(1 + static_cast<double>(t) * t);
+    // 1 / sqrt(x) as sqrt(x) (1 / x): the division runs beside the square
+    // root instead of after it.
+    const double x = 1 + static_cast<double>(t) * t;
+    const double ce = SquareRoot(x) * (1 / x);
     settled &= FromMidpoint(ce) > 8;
     const float c = static_cast<float>(ce);
     const float s = static_cast<float>(static_cast<double>(t) * c);
