@@ -39,8 +39,14 @@ namespace {
 
 // The square root instruction itself: std::sqrt keeps a call for errno on
 // negative arguments, and with it a stack frame on every call. None is
-// negative here.
-inline double SquareRoot(double v) { return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(v), _mm_set_sd(v))); }
+// negative here. Written out: the intrinsic's zeroing of the upper lane can
+// come out as a register form of vmovq that valgrind's decoder does not
+// know. Only the FMA paths, which have AVX, call it.
+inline double SquareRoot(double v) {
+    double r;
+    asm("vsqrtsd %1, %1, %0" : "=x"(r) : "x"(v));
+    return r;
+}
 
 // Zero, or within [2^-120, 2^120]: far inside the normal floats and Real48s,
 // where the roundings below hold; false for a NaN or an infinity.
