@@ -101,8 +101,7 @@ __attribute__((target("fma"), always_inline)) inline bool InDoubles(Float32x app
     // square root instead of after it.
     const double half = 0.5 / xh;
     const double r = SquareRoot(xh);
-    const double rl = (std::fma(-r, r, xh) + xl) * (r * half);
-    const double te = ((r - std::fabs(theta)) + rl) * kSign[!(theta >= 0)];
+    const double te = std::fma(std::fma(-r, r, xh) + xl, r * half, r - std::fabs(theta)) * kSign[!(theta >= 0)];
     settled &= FromMidpoint(te) > (1 + square) * 0x1p-8 + 8;
     const float t = static_cast<float>(te);
     // 1 / sqrt(x) as sqrt(x) (1 / x): the division runs beside the square
