@@ -661,10 +661,6 @@ private:
     std::pair<Magnitude, int> next_;  // the next pick (index from 0)
 };
 
-}  // namespace
-
-namespace {
-
 bool AllFinite(const std::vector<Real>& block) {
     for (const Real& x : block)
         if (!std::isfinite(Wide(x))) return false;

@@ -273,6 +273,12 @@ struct Avx2Loops {
         if (i < n) ElementwiseAside(x + i, y + i, n - i, c, s);
         if constexpr (kMirror) Mirror(x, y, i, n, to.x, to.y, to.stride);
     }
+
+    template <bool kMirror>
+    static void RotateIn(Range range, H* x, H* y, int n, Real c, Real s, Columns<H> to) {
+        if (range == Range::Watched) return Rotate<kMirror, Range::Watched>(x, y, n, c, s, to);
+        Rotate<kMirror, Range::Checked>(x, y, n, c, s, to);
+    }
 };
 
 #endif
@@ -291,20 +297,14 @@ bool RangeCanBeWatched() {
 
 void RotatePair(Held* x, Held* y, int n, Real c, Real s, [[maybe_unused]] Range range) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Held>::kAvailable) {
-        if (range == Range::Watched) return Avx2Loops<Held>::Rotate<false, Range::Watched>(x, y, n, c, s, {});
-        return Avx2Loops<Held>::Rotate<false, Range::Checked>(x, y, n, c, s, {});
-    }
+    if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::RotateIn<false>(range, x, y, n, c, s, {});
 #endif
     Elementwise(x, y, n, c, s);
 }
 
 void RotatePairMirrored(Held* x, Held* y, int n, Real c, Real s, Held* xColumn, Held* yColumn, int stride, [[maybe_unused]] Range range) {
 #if ORVANE_VECTOR
-    if (Avx2Rotation<Held>::kAvailable) {
-        if (range == Range::Watched) return Avx2Loops<Held>::Rotate<true, Range::Watched>(x, y, n, c, s, {xColumn, yColumn, stride});
-        return Avx2Loops<Held>::Rotate<true, Range::Checked>(x, y, n, c, s, {xColumn, yColumn, stride});
-    }
+    if (Avx2Rotation<Held>::kAvailable) return Avx2Loops<Held>::RotateIn<true>(range, x, y, n, c, s, {xColumn, yColumn, stride});
 #endif
     Elementwise(x, y, n, c, s);
     Mirror(x, y, 0, n, xColumn, yColumn, stride);

@@ -96,9 +96,7 @@ TEST(PlaneRotation, WatchedAnUnderflowGoneWrongRaisesItsFlag) {
     EXPECT_EQ(Bits(Unhold(checkedX[0])), Bits(refX[0]));
     EXPECT_NE(Bits(Unhold(watchedX[0])), Bits(refX[0]));
 }
-#endif
 
-#if !ORVANE_SOFT
 TEST(PlaneRotation, RandomValuesOfEveryScaleAsElementwise) {
     std::mt19937 rng(2026);
     std::uniform_real_distribution<float> unit(-2.0f, 2.0f), angle(-3.2f, 3.2f);
